@@ -1,0 +1,483 @@
+#include "engine/core/engine.hpp"
+
+#include <algorithm>
+
+#include "engine/core/log.hpp"
+
+namespace engine {
+namespace {
+Engine* gCurrent = nullptr;
+
+}  // namespace
+
+Engine::Engine()
+    : active_(std::make_unique<Scene>("Untitled", -1)),
+      kept_(std::make_unique<Scene>("KeptAlive", -1)) {
+  gCurrent = this;
+}
+
+Engine::~Engine() {
+  routines_.StopEverything();
+  // Objects go without their hooks: the run is over. References see them as destroyed.
+  active_.reset();
+  kept_.reset();
+  assets_.clear();
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+Engine& Engine::Current() {
+  HOPFILL_ASSERT(gCurrent != nullptr, "No engine is running: create an engine::Engine first");
+  return *gCurrent;
+}
+
+Engine* Engine::CurrentOrNull() { return gCurrent; }
+
+// ---- the frame --------------------------------------------------------------------------------
+
+void Engine::Step(double frameSeconds) {
+  gCurrent = this;
+  inFrame_ = true;
+  time_.BeginFrame(frameSeconds);
+
+  // 1. input
+  input_.BeginFrame();
+  if (inputSource_ && !inputSource_->Poll(time_.Frames(), input_)) RequestQuit();
+  RunCallbacks(FramePhase::Input);
+
+  // 2. starts
+  RunStarts();
+
+  // 3. fixed steps; at most a handful per frame so a long frame cannot snowball
+  fixedAccumulator_ += static_cast<double>(time_.FrameDelta());
+  const double fixed = static_cast<double>(time_.FixedDelta());
+  int steps = 0;
+  while (fixedAccumulator_ >= fixed && steps < 16) {
+    time_.BeginFixedStep();
+    RunHook(fixedList_, &Component::OnFixedUpdate);
+    RunCallbacks(FramePhase::FixedStep);
+    time_.EndFixedStep();
+    fixedAccumulator_ -= fixed;
+    ++steps;
+  }
+  if (steps == 16) fixedAccumulator_ = 0;
+
+  // 4. update
+  RunHook(updateList_, &Component::OnUpdate);
+  // 5. routines
+  routines_.ResumeReady();
+  // 6. tweens
+  RunCallbacks(FramePhase::Tweens);
+  // 7. late update and drawing
+  RunHook(lateList_, &Component::OnLateUpdate);
+  RunCallbacks(FramePhase::Draw);
+  // 8. end of frame
+  routines_.ResumeEndOfFrame();
+  RunCallbacks(FramePhase::EndOfFrame);
+  // 9. destroys, then a scene load
+  FlushDestroyed();
+  ApplyPendingLoad();
+  inFrame_ = false;
+}
+
+int Engine::AddFrameCallback(FramePhase phase, std::function<void()> callback) {
+  const int id = nextCallbackId_++;
+  callbacks_.push_back({id, phase, std::move(callback)});
+  return id;
+}
+
+void Engine::RemoveFrameCallback(int id) {
+  for (auto& c : callbacks_) {
+    if (c.id == id) c.fn = nullptr;  // compacted lazily: callbacks may remove themselves
+  }
+}
+
+void Engine::RunCallbacks(FramePhase phase) {
+  for (std::size_t i = 0; i < callbacks_.size(); ++i) {
+    if (callbacks_[i].phase == phase && callbacks_[i].fn) {
+      auto fn = callbacks_[i].fn;  // a copy: the callback may add callbacks
+      fn();
+    }
+  }
+  std::erase_if(callbacks_, [](const Callback& c) { return !c.fn; });
+}
+
+void Engine::RunStarts() {
+  while (!startQueue_.empty()) {
+    std::vector<Component*> batch;
+    batch.swap(startQueue_);
+    std::stable_sort(batch.begin(), batch.end(), [](const Component* a, const Component* b) {
+      if (a->executionOrder_ != b->executionOrder_) return a->executionOrder_ < b->executionOrder_;
+      return a->serial_ < b->serial_;
+    });
+    for (Component* c : batch) {
+      if (!c) continue;  // destroyed while queued
+      c->startQueued_ = false;
+      if (c->destroyQueued_ || c->started_ || !c->IsActiveAndEnabled()) continue;
+      c->started_ = true;
+      if (c->hooks_ & kHookUpdate) InsertSorted(updateList_, *c);
+      if (c->hooks_ & kHookFixedUpdate) InsertSorted(fixedList_, *c);
+      if (c->hooks_ & kHookLateUpdate) InsertSorted(lateList_, *c);
+      c->OnStart();
+    }
+  }
+}
+
+void Engine::InsertSorted(std::vector<Component*>& list, Component& c) {
+  auto pos = std::upper_bound(list.begin(), list.end(), &c, [](const Component* a, const Component* b) {
+    if (a->executionOrder_ != b->executionOrder_) return a->executionOrder_ < b->executionOrder_;
+    return a->serial_ < b->serial_;
+  });
+  list.insert(pos, &c);
+}
+
+void Engine::RunHook(std::vector<Component*>& list, void (Component::*hook)()) {
+  // Index-based: nothing is inserted during a walk (starts only run in RunStarts) and removals
+  // only happen when the frame flushes its destroys.
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
+    if (c->destroyQueued_ || !c->IsActiveAndEnabled()) continue;
+    (c->*hook)();
+  }
+}
+
+void Engine::NotifyQuit() {
+  if (quitNotified_) return;
+  quitNotified_ = true;
+  ForEachObject([](SceneObject& o) {
+    for (auto& c : o.components_) {
+      if (c->created_ && !c->destroyQueued_) c->OnQuit();
+    }
+  });
+}
+
+// ---- objects ----------------------------------------------------------------------------------
+
+SceneObject& Engine::CreateObject(std::string name, Transform* parent) {
+  Scene& scene = parent ? parent->Object().OwnerScene() : *active_;
+  auto object = std::make_unique<SceneObject>(*this, scene, std::move(name));
+  SceneObject& ref = *object;
+  scene.objects_.push_back(std::move(object));
+  scene.roots_.push_back(&ref);
+  if (parent) ref.Transform().SetParent(parent, false);
+  return ref;
+}
+
+SceneObject& Engine::Instantiate(const ObjectTemplate& tmpl, const Vec3& position,
+                                 const Quat& rotation, Transform* parent) {
+  HOPFILL_ASSERT(static_cast<bool>(tmpl.build), "Instantiate() got a template without a builder");
+  ConstructionScope scope(*this);
+  SceneObject& root = tmpl.build(*this, parent ? parent->Object().OwnerScene() : *active_);
+  if (parent) root.Transform().SetParent(parent, true);
+  root.Transform().SetPosition(position);
+  root.Transform().SetRotation(rotation);
+  return root;
+}
+
+void Engine::Destroy(SceneObject& object) {
+  if (object.destroyQueued_) return;
+  // Mark the whole subtree so lookups stop finding it at once.
+  std::vector<Transform*> stack{&object.Transform()};
+  while (!stack.empty()) {
+    Transform* t = stack.back();
+    stack.pop_back();
+    t->Object().destroyQueued_ = true;
+    for (Transform* c : t->Children()) stack.push_back(c);
+  }
+  destroyObjects_.push_back(&object);
+  if (!inFrame_) FlushDestroyed();
+}
+
+void Engine::Destroy(Component& component) {
+  if (component.destroyQueued_) return;
+  component.destroyQueued_ = true;
+  destroyComponents_.push_back(&component);
+  if (!inFrame_) FlushDestroyed();
+}
+
+void Engine::DestroyImmediate(SceneObject& object) {
+  Destroy(object);
+  FlushDestroyed();
+}
+
+void Engine::DontDestroyOnLoad(SceneObject& object) {
+  Transform* rootT = object.Transform().Root();
+  SceneObject& root = rootT->Object();
+  if (&root.OwnerScene() == kept_.get()) return;
+  Scene& from = root.OwnerScene();
+  std::vector<SceneObject*> moving;
+  std::vector<Transform*> stack{rootT};
+  while (!stack.empty()) {
+    Transform* t = stack.back();
+    stack.pop_back();
+    moving.push_back(&t->Object());
+    for (Transform* c : t->Children()) stack.push_back(c);
+  }
+  for (SceneObject* o : moving) {
+    auto it = std::find_if(from.objects_.begin(), from.objects_.end(),
+                           [o](const auto& p) { return p.get() == o; });
+    if (it == from.objects_.end()) continue;
+    kept_->objects_.push_back(std::move(*it));
+    from.objects_.erase(it);
+    o->scene_ = kept_.get();
+  }
+  std::erase(from.roots_, &root);
+  kept_->roots_.push_back(&root);
+}
+
+void Engine::NotifyAuthoringChange(Component& component) {
+  if (component.created_ && !component.destroyQueued_) component.OnAuthoringChange();
+}
+
+void Engine::NotifyAuthoringChange(DataAsset& asset) { asset.OnAuthoringChange(); }
+
+void Engine::EndConstruction() {
+  if (--constructionDepth_ > 0) return;
+  // Awaken in creation order; a component added by an OnCreate lands at the end of the queue.
+  for (std::size_t i = 0; i < awakeQueue_.size(); ++i) {
+    Component* c = awakeQueue_[i];
+    if (!c || c->destroyQueued_ || c->created_) continue;
+    if (c->Object().ActiveInHierarchy()) Awaken(*c);
+  }
+  awakeQueue_.clear();
+}
+
+void Engine::ComponentAttached(Component& c) {
+  c.serial_ = nextSerial_++;
+  if (constructionDepth_ > 0) {
+    awakeQueue_.push_back(&c);
+    return;
+  }
+  if (c.Object().ActiveInHierarchy()) Awaken(c);
+}
+
+void Engine::Awaken(Component& c) {
+  c.created_ = true;
+  c.OnCreate();
+  if (!c.destroyQueued_ && c.IsActiveAndEnabled() && !c.enabledCalled_) EnableComponent(c);
+}
+
+void Engine::EnableComponent(Component& c) {
+  c.enabledCalled_ = true;
+  c.OnEnable();
+  if (!c.started_ && !c.startQueued_ && !c.destroyQueued_) {
+    c.startQueued_ = true;
+    startQueue_.push_back(&c);
+  }
+}
+
+void Engine::DisableComponent(Component& c) {
+  if (!c.enabledCalled_) return;
+  c.enabledCalled_ = false;
+  c.OnDisable();
+}
+
+void Engine::ObjectActivationChanged(SceneObject& root, bool /*wasActive*/) {
+  std::vector<Transform*> stack{&root.Transform()};
+  while (!stack.empty()) {
+    Transform* t = stack.back();
+    stack.pop_back();
+    SceneObject& o = t->Object();
+    const bool active = o.ActiveInHierarchy();
+    // Index-based: a hook may add components to this object.
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+      Component& c = *o.components_[i];
+      if (c.destroyQueued_) continue;
+      const bool should = active && c.enabled_;
+      if (should && !c.enabledCalled_) {
+        if (!c.created_) {
+          if (constructionDepth_ == 0) Awaken(c);
+        } else {
+          EnableComponent(c);
+        }
+      } else if (!should && c.enabledCalled_) {
+        DisableComponent(c);
+      }
+      if (!active) routines_.StopAll(c);
+    }
+    const auto& children = t->Children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+  }
+}
+
+void Engine::ComponentEnabledChanged(Component& c, bool enabled) {
+  if (c.destroyQueued_) return;
+  const bool should = enabled && c.Object().ActiveInHierarchy();
+  if (should && !c.enabledCalled_) {
+    if (!c.created_) {
+      if (constructionDepth_ == 0) Awaken(c);
+    } else {
+      EnableComponent(c);
+    }
+  } else if (!should && c.enabledCalled_) {
+    DisableComponent(c);
+  }
+}
+
+void Engine::DestroyComponentNow(Component& c) {
+  DisableComponent(c);
+  if (c.created_) c.OnDestroy();
+  routines_.StopAll(c);
+  c.MarkDead();
+}
+
+void Engine::DestroyNow(SceneObject& object) {
+  std::vector<SceneObject*> subtree;
+  std::vector<Transform*> stack{&object.Transform()};
+  while (!stack.empty()) {
+    Transform* t = stack.back();
+    stack.pop_back();
+    subtree.push_back(&t->Object());
+    t->Object().destroyQueued_ = true;
+    const auto& children = t->Children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+  }
+  for (SceneObject* o : subtree) {
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+      Component& c = *o->components_[i];
+      c.destroyQueued_ = true;
+      DestroyComponentNow(c);
+    }
+    o->MarkDead();
+  }
+}
+
+void Engine::FlushDestroyed() {
+  bool any = false;
+  // OnDestroy may destroy more; keep going until nothing is left.
+  while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
+    any = true;
+    std::vector<Component*> comps;
+    comps.swap(destroyComponents_);
+    for (Component* c : comps) {
+      if (c->IsAlive()) DestroyComponentNow(*c);
+    }
+    std::vector<SceneObject*> objs;
+    objs.swap(destroyObjects_);
+    for (SceneObject* o : objs) {
+      if (o->IsAlive()) DestroyNow(*o);
+    }
+  }
+  if (!any) return;
+
+  auto dead = [](const Component* c) { return c == nullptr || !c->IsAlive(); };
+  std::erase_if(updateList_, dead);
+  std::erase_if(fixedList_, dead);
+  std::erase_if(lateList_, dead);
+  std::erase_if(startQueue_, dead);
+  std::erase_if(awakeQueue_, dead);
+
+  for (Scene* scene : {active_.get(), kept_.get()}) {
+    // Detach the dead from their living parents before anything is freed.
+    for (auto& o : scene->objects_) {
+      if (!o->IsAlive()) {
+        Transform* parent = o->Transform().Parent();
+        if (parent && parent->Object().IsAlive()) o->Transform().DetachFromParent();
+      } else {
+        std::erase_if(o->components_, [](const auto& c) { return !c->IsAlive(); });
+      }
+    }
+    std::erase_if(scene->roots_, [](const SceneObject* o) { return !o->IsAlive(); });
+    std::erase_if(scene->objects_, [](const auto& o) { return !o->IsAlive(); });
+  }
+}
+
+void Engine::ForEachObject(const std::function<void(SceneObject&)>& fn) const {
+  for (const Scene* s : {active_.get(), kept_.get()}) {
+    for (SceneObject* o : s->AllObjectsInHierarchyOrder()) fn(*o);
+  }
+}
+
+// ---- scenes -----------------------------------------------------------------------------------
+
+void Engine::SetSceneList(std::vector<SceneEntry> scenes) { sceneList_ = std::move(scenes); }
+
+void Engine::LoadScene(int index) {
+  if (index < 0 || index >= SceneCount()) {
+    Log::Error("Scene index {} is not in the scene list ({} scenes)", index, SceneCount());
+    return;
+  }
+  pendingLoad_ = index;
+  if (!inFrame_) ApplyPendingLoad();
+}
+
+void Engine::LoadSceneNow(int index) {
+  if (index < 0 || index >= SceneCount()) {
+    Log::Error("Scene index {} is not in the scene list ({} scenes)", index, SceneCount());
+    return;
+  }
+  const SceneEntry& e = sceneList_[static_cast<std::size_t>(index)];
+  ActivateScene(index, e.build, e.name);
+}
+
+void Engine::LoadSceneNow(const SceneEntry& entry) { ActivateScene(-1, entry.build, entry.name); }
+
+std::shared_ptr<const AsyncLoad> Engine::LoadSceneAsync(int index, int frames) {
+  auto load = std::make_shared<AsyncLoad>();
+  load->index_ = index;
+  if (index < 0 || index >= SceneCount()) {
+    Log::Error("Scene index {} is not in the scene list ({} scenes)", index, SceneCount());
+    load->done_ = true;
+    return load;
+  }
+  load->framesTotal_ = std::max(1, frames);
+  load->framesLeft_ = load->framesTotal_;
+  asyncLoad_ = load;
+  return load;
+}
+
+void Engine::ApplyPendingLoad() {
+  if (asyncLoad_ && !asyncLoad_->done_ && pendingLoad_ < 0) {
+    auto load = asyncLoad_;
+    --load->framesLeft_;
+    load->progress_ =
+        1.0f - static_cast<float>(load->framesLeft_) / static_cast<float>(load->framesTotal_);
+    if (load->framesLeft_ <= 0) {
+      load->progress_ = 1.0f;
+      asyncLoad_.reset();
+      LoadSceneNow(load->index_);
+      load->done_ = true;
+    }
+  }
+  if (pendingLoad_ >= 0) {
+    const int index = pendingLoad_;
+    pendingLoad_ = -1;
+    if (asyncLoad_) {  // a direct load wins over one in the background
+      asyncLoad_->done_ = true;
+      asyncLoad_.reset();
+    }
+    LoadSceneNow(index);
+  }
+}
+
+void Engine::ActivateScene(int index, const SceneBuilder& build, const std::string& name) {
+  const bool wasInFrame = inFrame_;
+  inFrame_ = true;  // destroys below are collected, then flushed together
+  for (SceneObject* root : active_->RootObjects()) Destroy(*root);
+  FlushDestroyed();
+  inFrame_ = wasInFrame;
+  active_ = std::make_unique<Scene>(name, index);
+  fixedAccumulator_ = 0;
+  if (build) {
+    ConstructionScope scope(*this);
+    build(*this, *active_);
+  }
+}
+
+// ---- data assets ------------------------------------------------------------------------------
+
+DataAsset& Engine::AddAsset(const std::string& key, std::unique_ptr<DataAsset> asset) {
+  auto it = assets_.find(key);
+  if (it != assets_.end()) return *it->second;
+  DataAsset& ref = *asset;
+  assets_.emplace(key, std::move(asset));
+  ref.enabled_ = true;
+  ref.OnEnable();
+  return ref;
+}
+
+DataAsset* Engine::FindAsset(const std::string& key) const {
+  auto it = assets_.find(key);
+  return it == assets_.end() ? nullptr : it->second.get();
+}
+
+}  // namespace engine

@@ -1,0 +1,220 @@
+#pragma once
+// One instance of the engine: its clocks, input, scenes, routines, data assets and the frame.
+//
+// The frame, one Step(dt) call:
+//   1. input: the source fills this frame's input state
+//   2. OnStart for components that have not started (also those created by other starts)
+//   3. fixed steps for the scaled time built up (OnFixedUpdate, then the fixed-step callbacks)
+//   4. OnUpdate
+//   5. routines whose wait has ended resume
+//   6. tweens advance (the Tweens callbacks)
+//   7. OnLateUpdate, then drawing (the Draw callbacks)
+//   8. routines waiting for the end of the frame resume
+//   9. what was destroyed goes; a scene load that was asked for happens
+// Game code reaches the running engine through Engine::Current() and the static accessors of
+// Time and Input. Creating an Engine makes it current; destroying it clears that.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/data_asset.hpp"
+#include "engine/core/random.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/core/time.hpp"
+#include "engine/input/input_state.hpp"
+#include "engine/routine/scheduler.hpp"
+
+namespace engine {
+
+/// An object template: code that builds one object (and its children) in a scene and returns its
+/// root. Data files provide templates read from files.
+struct ObjectTemplate {
+  std::string name;
+  std::function<SceneObject&(Engine&, Scene&)> build;
+};
+
+enum class FramePhase { Input, FixedStep, Tweens, Draw, EndOfFrame };
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  [[nodiscard]] static Engine& Current();
+  [[nodiscard]] static Engine* CurrentOrNull();
+
+  // ---- the frame ----------------------------------------------------------------------------
+  /// Runs one frame of `frameSeconds` real seconds (scaled by the time scale for game time).
+  void Step(double frameSeconds);
+  /// Calls `callback` at `phase` of every frame, in the order added. Returns an id for Remove.
+  int AddFrameCallback(FramePhase phase, std::function<void()> callback);
+  void RemoveFrameCallback(int id);
+  /// Asks the run to stop after this frame; OnQuit runs for every component then.
+  void RequestQuit() { quitRequested_ = true; }
+  [[nodiscard]] bool QuitRequested() const { return quitRequested_; }
+  /// Runs OnQuit on every component and data asset (once).
+  void NotifyQuit();
+
+  [[nodiscard]] engine::Time& Time() { return time_; }
+  [[nodiscard]] InputState& Input() { return input_; }
+  void SetInputSource(std::unique_ptr<InputSource> source) { inputSource_ = std::move(source); }
+  [[nodiscard]] InputSource* GetInputSource() const { return inputSource_.get(); }
+  [[nodiscard]] RoutineScheduler& Routines() { return routines_; }
+  [[nodiscard]] engine::Random& Random() { return random_; }
+
+  // ---- objects ------------------------------------------------------------------------------
+  /// A new empty object in the active scene (or under `parent`, in the parent's scene).
+  SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+  /// Builds a template at a world position and rotation; hooks run once the whole template is
+  /// built (OnCreate and OnEnable of each component in creation order).
+  SceneObject& Instantiate(const ObjectTemplate& tmpl, const Vec3& position,
+                           const Quat& rotation = QuatIdentity(), Transform* parent = nullptr);
+  /// Destroys the object and its children at the end of the frame.
+  void Destroy(SceneObject& object);
+  /// Destroys one component at the end of the frame.
+  void Destroy(Component& component);
+  /// Destroys at once (tools and tests only: never while the engine walks its lists).
+  void DestroyImmediate(SceneObject& object);
+  /// Moves a root object (with its children) to the scene that survives loads.
+  void DontDestroyOnLoad(SceneObject& object);
+  /// Tells a component that one of its fields was changed by an authoring tool or a data edit.
+  void NotifyAuthoringChange(Component& component);
+  void NotifyAuthoringChange(DataAsset& asset);
+
+  /// Within a construction scope, added components wait for their OnCreate / OnEnable until the
+  /// outermost scope closes, so a loader can set their fields first.
+  class ConstructionScope {
+   public:
+    explicit ConstructionScope(Engine& e) : e_(e) { ++e_.constructionDepth_; }
+    ~ConstructionScope() { e_.EndConstruction(); }
+    ConstructionScope(const ConstructionScope&) = delete;
+    ConstructionScope& operator=(const ConstructionScope&) = delete;
+
+   private:
+    Engine& e_;
+  };
+
+  /// The first live component of type T in the active or the kept-alive scene.
+  template <typename T>
+  [[nodiscard]] T* FindObjectOfType() const;
+  template <typename T>
+  [[nodiscard]] std::vector<T*> FindObjectsOfType() const;
+
+  // ---- scenes -------------------------------------------------------------------------------
+  void SetSceneList(std::vector<SceneEntry> scenes);
+  [[nodiscard]] int SceneCount() const { return static_cast<int>(sceneList_.size()); }
+  [[nodiscard]] const std::vector<SceneEntry>& SceneList() const { return sceneList_; }
+  /// Loads the scene at `index` at the end of this frame (or at once when no frame is running
+  /// and `immediate` is true). An index outside the list is refused with an error line.
+  void LoadScene(int index);
+  /// Loads and activates a scene now, outside a frame (start-up and tests).
+  void LoadSceneNow(int index);
+  /// Plays a scene that is not in the list (a single scene file); its index is -1.
+  void LoadSceneNow(const SceneEntry& entry);
+  /// Loads in the background over `frames` frames; progress rises once a frame and the scene
+  /// becomes active at the end of the frame in which it reaches 1.
+  std::shared_ptr<const AsyncLoad> LoadSceneAsync(int index, int frames = 3);
+  [[nodiscard]] Scene& ActiveScene() { return *active_; }
+  [[nodiscard]] const Scene& ActiveScene() const { return *active_; }
+  [[nodiscard]] int ActiveSceneIndex() const { return active_->BuildIndex(); }
+  [[nodiscard]] Scene& KeptScene() { return *kept_; }
+  [[nodiscard]] const Scene& KeptScene() const { return *kept_; }
+
+  // ---- data assets --------------------------------------------------------------------------
+  /// Takes ownership of an asset under `key` (its file, normally), enables it, and returns it.
+  /// A second asset under the same key replaces nothing: the first one is returned.
+  DataAsset& AddAsset(const std::string& key, std::unique_ptr<DataAsset> asset);
+  [[nodiscard]] DataAsset* FindAsset(const std::string& key) const;
+  [[nodiscard]] const std::map<std::string, std::unique_ptr<DataAsset>>& Assets() const {
+    return assets_;
+  }
+
+  // ---- used by SceneObject and Component ------------------------------------------------------
+  void ComponentAttached(Component& c);
+  void ObjectActivationChanged(SceneObject& root, bool wasActive);
+  void ComponentEnabledChanged(Component& c, bool enabled);
+  [[nodiscard]] bool InFrame() const { return inFrame_; }
+
+ private:
+  void RunStarts();
+  void RunHook(std::vector<Component*>& list, void (Component::*hook)());
+  void RunCallbacks(FramePhase phase);
+  void FlushDestroyed();
+  void ApplyPendingLoad();
+  void ActivateScene(int index, const SceneBuilder& build, const std::string& name);
+  void EndConstruction();
+  void Awaken(Component& c);
+  void EnableComponent(Component& c);
+  void DisableComponent(Component& c);
+  void DestroyNow(SceneObject& object);
+  void DestroyComponentNow(Component& c);
+  void RemoveFromLists(Component& c);
+  void InsertSorted(std::vector<Component*>& list, Component& c);
+  void ForEachObject(const std::function<void(SceneObject&)>& fn) const;
+
+  engine::Time time_;
+  InputState input_;
+  std::unique_ptr<InputSource> inputSource_;
+  RoutineScheduler routines_{time_};
+  engine::Random random_;
+
+  std::vector<SceneEntry> sceneList_;
+  std::unique_ptr<Scene> active_;
+  std::unique_ptr<Scene> kept_;
+  int pendingLoad_ = -1;
+  std::shared_ptr<AsyncLoad> asyncLoad_;
+
+  std::vector<Component*> startQueue_;
+  std::vector<Component*> updateList_, fixedList_, lateList_;
+  std::vector<Component*> awakeQueue_;
+  std::vector<SceneObject*> destroyObjects_;
+  std::vector<Component*> destroyComponents_;
+  int constructionDepth_ = 0;
+  std::uint64_t nextSerial_ = 1;
+
+  struct Callback {
+    int id;
+    FramePhase phase;
+    std::function<void()> fn;
+  };
+  std::vector<Callback> callbacks_;
+  int nextCallbackId_ = 1;
+
+  std::map<std::string, std::unique_ptr<DataAsset>> assets_;
+  double fixedAccumulator_ = 0;
+  bool inFrame_ = false;
+  bool quitRequested_ = false;
+  bool quitNotified_ = false;
+  bool listsDirty_ = false;
+};
+
+template <typename T>
+T* Engine::FindObjectOfType() const {
+  for (const Scene* s : {active_.get(), kept_.get()}) {
+    for (SceneObject* o : s->AllObjectsInHierarchyOrder()) {
+      if (!o->ActiveInHierarchy()) continue;
+      if (T* t = o->GetComponent<T>()) return t;
+    }
+  }
+  return nullptr;
+}
+
+template <typename T>
+std::vector<T*> Engine::FindObjectsOfType() const {
+  std::vector<T*> out;
+  for (const Scene* s : {active_.get(), kept_.get()}) {
+    for (SceneObject* o : s->AllObjectsInHierarchyOrder()) {
+      if (!o->ActiveInHierarchy()) continue;
+      auto found = o->GetComponents<T>();
+      out.insert(out.end(), found.begin(), found.end());
+    }
+  }
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,81 @@
+#pragma once
+// The base of everything that can be destroyed and referred to weakly: scene objects, components
+// and data assets. A `Ref<T>` knows when its target is destroyed: `if (ref)` is false from then on,
+// and it never dangles.
+#include <cassert>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace engine {
+
+/// Stops the program with a sentence when an engine contract is broken. Stays on in release
+/// builds; outside input is never checked with it.
+[[noreturn]] void AssertFailed(const char* condition, const char* message, const char* file, int line);
+#define HOPFILL_ASSERT(cond, message) \
+  ((cond) ? void(0) : ::engine::AssertFailed(#cond, message, __FILE__, __LINE__))
+
+class Object {
+ public:
+  Object() : alive_(std::make_shared<bool>(true)) {}
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  virtual ~Object() { *alive_ = false; }
+
+  [[nodiscard]] const std::string& Name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+
+  /// False once the object has been destroyed (at the end of the frame of its Destroy).
+  [[nodiscard]] bool IsAlive() const { return *alive_; }
+  [[nodiscard]] const std::shared_ptr<bool>& LifeToken() const { return alive_; }
+
+ protected:
+  /// Marks the object dead for every reference; called by the engine when it really goes.
+  void MarkDead() { *alive_ = false; }
+
+ private:
+  std::string name_;
+  std::shared_ptr<bool> alive_;
+};
+
+/// A weak reference. `T` must offer `LifeToken()`: objects, components, transforms.
+template <typename T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}  // NOLINT: a null reference reads naturally as `= nullptr`
+  Ref(T* target) {        // NOLINT: implicit, like a pointer
+    if (target) {
+      ptr_ = target;
+      life_ = target->LifeToken();
+    }
+  }
+  Ref(T& target) : Ref(&target) {}  // NOLINT
+  template <typename U>
+    requires std::is_convertible_v<U*, T*>
+  Ref(const Ref<U>& other) : ptr_(other.Raw()), life_(other.Token()) {}  // NOLINT
+
+  [[nodiscard]] explicit operator bool() const { return ptr_ != nullptr && life_ && *life_; }
+  [[nodiscard]] T* Get() const { return *this ? ptr_ : nullptr; }
+  T* operator->() const {
+    HOPFILL_ASSERT(*this, "Dereferenced a reference to a destroyed or missing object");
+    return ptr_;
+  }
+  T& operator*() const { return *operator->(); }
+
+  /// Two references are equal when they name the same target (both absent counts as equal).
+  friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
+  friend bool operator==(const Ref& a, std::nullptr_t) { return !a; }
+
+  // For conversions between reference types; not for general use.
+  [[nodiscard]] T* Raw() const { return ptr_; }
+  [[nodiscard]] const std::shared_ptr<bool>& Token() const { return life_; }
+
+ private:
+  T* ptr_ = nullptr;
+  std::shared_ptr<bool> life_;
+};
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+#pragma once
+// A scene: the objects that live and die together. The engine has one active scene and one
+// scene of objects kept alive across loads.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/scene_object.hpp"
+
+namespace engine {
+
+class Scene {
+ public:
+  Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  [[nodiscard]] const std::string& Name() const { return name_; }
+  /// Index in the scene list; -1 for a scene that is not in it.
+  [[nodiscard]] int BuildIndex() const { return buildIndex_; }
+
+  /// The objects without a parent, in the order they were created (or became roots).
+  [[nodiscard]] std::vector<SceneObject*> RootObjects() const;
+  /// Every object, parents before their children, siblings in order.
+  [[nodiscard]] std::vector<SceneObject*> AllObjectsInHierarchyOrder() const;
+  /// The object at a path of names from a root ("TileObjects/3 12"); null if none.
+  [[nodiscard]] SceneObject* FindByPath(std::string_view path) const;
+  [[nodiscard]] std::size_t ObjectCount() const { return objects_.size(); }
+
+ private:
+  friend class Engine;
+  friend class SceneObject;
+  std::string name_;
+  int buildIndex_;
+  std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order
+  std::vector<SceneObject*> roots_;
+};
+
+/// How a scene of the list is built: code that creates its objects in the given scene. Data
+/// files provide builders that read a scene file.
+using SceneBuilder = std::function<void(Engine&, Scene&)>;
+
+struct SceneEntry {
+  std::string name;
+  SceneBuilder build;
+};
+
+/// A load in the background: progress goes from 0 to 1, once a frame; the new scene becomes
+/// active at the end of the frame in which progress reaches 1.
+class AsyncLoad {
+ public:
+  [[nodiscard]] float Progress() const { return progress_; }
+  [[nodiscard]] bool IsDone() const { return done_; }
+  [[nodiscard]] int SceneIndex() const { return index_; }
+
+ private:
+  friend class Engine;
+  int index_ = -1;
+  int framesLeft_ = 0;
+  int framesTotal_ = 1;
+  float progress_ = 0;
+  bool done_ = false;
+};
+
+}  // namespace engine

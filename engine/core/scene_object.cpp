@@ -1,0 +1,95 @@
+#include "engine/core/scene_object.hpp"
+
+#include <algorithm>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+
+namespace engine {
+
+SceneObject::SceneObject(Engine& engine, Scene& scene, std::string name)
+    : engine_(&engine), scene_(&scene), transform_(*this) {
+  SetName(std::move(name));
+}
+
+SceneObject::~SceneObject() {
+  MarkDead();
+  components_.clear();
+}
+
+bool SceneObject::ActiveInHierarchy() const {
+  for (const engine::Transform* t = &transform_; t; t = t->Parent()) {
+    if (!t->Object().activeSelf_) return false;
+  }
+  return true;
+}
+
+void SceneObject::SetActive(bool active) {
+  if (active == activeSelf_) return;
+  const bool was = ActiveInHierarchy();
+  activeSelf_ = active;
+  if (was != ActiveInHierarchy()) engine_->ObjectActivationChanged(*this, was);
+}
+
+Component& SceneObject::Attach(std::unique_ptr<Component> c, TypeId type, std::uint32_t hooks,
+                               int order) {
+  c->owner_ = this;
+  c->type_ = type;
+  c->hooks_ = hooks;
+  c->executionOrder_ = order;
+  Component& ref = *c;
+  components_.push_back(std::move(c));
+  engine_->ComponentAttached(ref);
+  return ref;
+}
+
+void SceneObject::OnParentChanged() {
+  auto& roots = scene_->roots_;
+  const bool isRoot = transform_.Parent() == nullptr;
+  const auto it = std::find(roots.begin(), roots.end(), this);
+  if (isRoot && it == roots.end()) roots.push_back(this);
+  if (!isRoot && it != roots.end()) roots.erase(it);
+}
+
+void SceneObject::CollectInChildren(std::vector<const SceneObject*>& out,
+                                    bool includeInactive) const {
+  std::vector<const engine::Transform*> stack{&transform_};
+  while (!stack.empty()) {
+    const engine::Transform* t = stack.back();
+    stack.pop_back();
+    const SceneObject& o = t->Object();
+    if (o.destroyQueued_) continue;
+    if (!includeInactive && !o.ActiveInHierarchy()) continue;
+    out.push_back(&o);
+    const auto& children = t->Children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+  }
+}
+
+Component::~Component() = default;
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  owner_->OwnerEngine().ComponentEnabledChanged(*this, enabled);
+}
+
+bool Component::IsActiveAndEnabled() const { return enabled_ && owner_->ActiveInHierarchy(); }
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+  if (!routine.Valid()) return {};
+  if (destroyQueued_ || !owner_->ActiveInHierarchy()) {
+    Log::Warning("A routine could not start: object \"{}\" is inactive or destroyed",
+                 owner_->Name());
+    return {};
+  }
+  return owner_->OwnerEngine().Routines().Start(*this, std::move(routine));
+}
+
+void Component::StopRoutine(const RoutineHandle& handle) {
+  owner_->OwnerEngine().Routines().Stop(handle);
+}
+
+void Component::StopAllRoutines() { owner_->OwnerEngine().Routines().StopAll(*this); }
+
+}  // namespace engine

@@ -1,0 +1,134 @@
+#pragma once
+// A scene object: a name, an active flag, a transform and the components it owns. Scene objects
+// are created and destroyed through the engine (Engine::CreateObject, Engine::Destroy).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.hpp"
+#include "engine/core/transform.hpp"
+
+namespace engine {
+
+class Engine;
+class Scene;
+
+class SceneObject : public engine::Object {
+ public:
+  SceneObject(Engine& engine, Scene& scene, std::string name);
+  ~SceneObject() override;
+
+  [[nodiscard]] engine::Transform& Transform() { return transform_; }
+  [[nodiscard]] const engine::Transform& Transform() const { return transform_; }
+  [[nodiscard]] Scene& OwnerScene() const { return *scene_; }
+  [[nodiscard]] Engine& OwnerEngine() const { return *engine_; }
+
+  [[nodiscard]] bool ActiveSelf() const { return activeSelf_; }
+  /// Active itself and every ancestor active.
+  [[nodiscard]] bool ActiveInHierarchy() const;
+  /// Switches the object on or off; OnEnable / OnDisable run down the hierarchy for every
+  /// component whose state changes, and switching off stops the routines those components host.
+  void SetActive(bool active);
+
+  /// Adds a component of type T, constructed with `args`. Its OnCreate and OnEnable run at once
+  /// when the object is active (or, inside an engine construction scope, when the scope ends).
+  template <typename T, typename... Args>
+  T& AddComponent(Args&&... args);
+
+  /// The first component of exactly type T, else the first one convertible to T; null if none.
+  template <typename T>
+  [[nodiscard]] T* GetComponent() const;
+  template <typename T>
+  [[nodiscard]] std::vector<T*> GetComponents() const;
+  /// Searches this object, then its children depth-first; inactive objects only if asked.
+  template <typename T>
+  [[nodiscard]] T* GetComponentInChildren(bool includeInactive = false) const;
+  template <typename T>
+  [[nodiscard]] std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+  [[nodiscard]] const std::vector<std::unique_ptr<Component>>& Components() const {
+    return components_;
+  }
+  [[nodiscard]] bool IsDestroyQueued() const { return destroyQueued_; }
+
+ private:
+  friend class Engine;
+  friend class Scene;
+  friend class engine::Transform;
+
+  Component& Attach(std::unique_ptr<Component> c, TypeId type, std::uint32_t hooks, int order);
+  void OnParentChanged();
+  void CollectInChildren(std::vector<const SceneObject*>& out, bool includeInactive) const;
+
+  Engine* engine_;
+  Scene* scene_;
+  engine::Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool activeSelf_ = true;
+  bool destroyQueued_ = false;
+};
+
+// ---- templates ------------------------------------------------------------------------------
+
+template <typename T, typename... Args>
+T& SceneObject::AddComponent(Args&&... args) {
+  static_assert(std::is_base_of_v<Component, T>, "AddComponent<T>() needs a Component type");
+  auto c = std::make_unique<T>(std::forward<Args>(args)...);
+  T& ref = *c;
+  Attach(std::move(c), TypeIdOf<T>(), HookFlagsOf<T>(), T::kExecutionOrder);
+  return ref;
+}
+
+template <typename T>
+T* SceneObject::GetComponent() const {
+  const TypeId want = TypeIdOf<T>();
+  for (const auto& c : components_) {
+    if (c->Type() == want && !c->destroyQueued_) return static_cast<T*>(c.get());
+  }
+  for (const auto& c : components_) {
+    if (c->destroyQueued_) continue;
+    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  }
+  return nullptr;
+}
+
+template <typename T>
+std::vector<T*> SceneObject::GetComponents() const {
+  std::vector<T*> out;
+  for (const auto& c : components_) {
+    if (c->destroyQueued_) continue;
+    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  }
+  return out;
+}
+
+template <typename T>
+T* SceneObject::GetComponentInChildren(bool includeInactive) const {
+  std::vector<const SceneObject*> objects;
+  CollectInChildren(objects, includeInactive);
+  for (const SceneObject* o : objects) {
+    if (T* t = o->GetComponent<T>()) return t;
+  }
+  return nullptr;
+}
+
+template <typename T>
+std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
+  std::vector<const SceneObject*> objects;
+  CollectInChildren(objects, includeInactive);
+  std::vector<T*> out;
+  for (const SceneObject* o : objects) {
+    auto found = o->GetComponents<T>();
+    out.insert(out.end(), found.begin(), found.end());
+  }
+  return out;
+}
+
+template <typename T>
+T* Component::GetComponent() const {
+  return owner_->GetComponent<T>();
+}
+
+inline engine::Transform& Component::Transform() const { return owner_->Transform(); }
+
+}  // namespace engine

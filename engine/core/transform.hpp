@@ -1,0 +1,83 @@
+#pragma once
+// A scene object's placement: local position, rotation and scale relative to its parent, and the
+// world placement derived from them. Every scene object has exactly one.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.hpp"
+
+namespace engine {
+
+class SceneObject;
+
+class Transform {
+ public:
+  explicit Transform(SceneObject& owner) : owner_(&owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  [[nodiscard]] SceneObject& Object() const { return *owner_; }
+  [[nodiscard]] const std::shared_ptr<bool>& LifeToken() const;
+
+  // Local placement, relative to the parent (or the world for a root).
+  [[nodiscard]] const Vec3& LocalPosition() const { return localPosition_; }
+  void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+  [[nodiscard]] const Quat& LocalRotation() const { return localRotation_; }
+  void SetLocalRotation(const Quat& q) { localRotation_ = NormalizeSafe(q); }
+  [[nodiscard]] Vec3 LocalEulerAngles() const { return EulerFromQuat(localRotation_); }
+  void SetLocalEulerAngles(const Vec3& degrees) { localRotation_ = QuatFromEuler(degrees); }
+  [[nodiscard]] const Vec3& LocalScale() const { return localScale_; }
+  void SetLocalScale(const Vec3& s) { localScale_ = s; }
+
+  // World placement.
+  [[nodiscard]] Vec3 Position() const;
+  void SetPosition(const Vec3& world);
+  [[nodiscard]] Quat Rotation() const;
+  void SetRotation(const Quat& world);
+  [[nodiscard]] Vec3 EulerAngles() const { return EulerFromQuat(Rotation()); }
+  void SetEulerAngles(const Vec3& degrees) { SetRotation(QuatFromEuler(degrees)); }
+  /// The world scale, ignoring any shear a rotated parent may add.
+  [[nodiscard]] Vec3 LossyScale() const;
+
+  [[nodiscard]] Mat4 LocalToWorldMatrix() const;
+  [[nodiscard]] Mat4 WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+  [[nodiscard]] Vec3 TransformPoint(const Vec3& local) const;
+  [[nodiscard]] Vec3 InverseTransformPoint(const Vec3& world) const;
+  [[nodiscard]] Vec3 Forward() const { return Rotation() * Vec3(0, 0, 1); }
+  [[nodiscard]] Vec3 Right() const { return Rotation() * Vec3(1, 0, 0); }
+  [[nodiscard]] Vec3 Up() const { return Rotation() * Vec3(0, 1, 0); }
+
+  // Hierarchy.
+  [[nodiscard]] Transform* Parent() const { return parent_; }
+  /// Re-parents; with `keepWorld` the world position, rotation and scale stay as they were.
+  /// A null parent makes this a root. Making a transform a child of itself or of one of its
+  /// descendants is refused (the call does nothing and returns false).
+  bool SetParent(Transform* parent, bool keepWorld = true);
+  [[nodiscard]] int ChildCount() const { return static_cast<int>(children_.size()); }
+  /// The child at `index` (0-based, in the order they were attached); null when out of range.
+  [[nodiscard]] Transform* GetChild(int index) const;
+  [[nodiscard]] const std::vector<Transform*>& Children() const { return children_; }
+  [[nodiscard]] Transform* Root();
+  [[nodiscard]] bool IsChildOf(const Transform& other) const;
+  /// Finds a descendant by a path of names separated by '/' ("Body/Head"); null if none.
+  [[nodiscard]] Transform* Find(std::string_view path) const;
+  /// The names from the root down to this transform, joined with '/'.
+  [[nodiscard]] std::string Path() const;
+  [[nodiscard]] int SiblingIndex() const;
+
+ private:
+  friend class SceneObject;
+  friend class Engine;
+  void DetachFromParent();
+
+  SceneObject* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 localPosition_{0.0f};
+  Quat localRotation_ = QuatIdentity();
+  Vec3 localScale_{1.0f};
+};
+
+}  // namespace engine

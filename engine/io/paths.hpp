@@ -1,0 +1,25 @@
+#pragma once
+// The folders the game reads and writes, each under the game's name "hopfill":
+//   data folder     the game's data/ (HOPFILL_DATA_DIR, --data), read-only to the game
+//   persistent data XDG data home, ~/.local/share/hopfill (HOPFILL_SAVE_DIR, --save-dir): saves
+//   config          XDG config home, ~/.config/hopfill (HOPFILL_CONFIG_DIR, --config-dir): settings
+// A flag (Set*Dir) wins over the environment variable, which wins over the default.
+#include <string>
+
+namespace engine {
+
+class Paths {
+ public:
+  [[nodiscard]] static std::string DataDir();
+  [[nodiscard]] static std::string PersistentDataDir();
+  [[nodiscard]] static std::string ConfigDir();
+  static void SetDataDir(const std::string& dir);
+  static void SetPersistentDataDir(const std::string& dir);
+  static void SetConfigDir(const std::string& dir);
+  /// Forgets the flags (tests).
+  static void ResetOverrides();
+  /// Creates the folder and its parents if missing; false (with an error line) if it cannot.
+  static bool EnsureDir(const std::string& dir);
+};
+
+}  // namespace engine

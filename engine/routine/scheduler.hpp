@@ -1,0 +1,91 @@
+#pragma once
+// Runs the routines of one engine: starts them, keeps their waits, resumes them in the frame's
+// routine step and at the end of the frame, and stops them. One per Engine; game code reaches it
+// through Component::StartRoutine and the wait awaitables.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/routine/routine.hpp"
+
+namespace engine {
+
+class Time;
+
+class RoutineScheduler {
+ public:
+  explicit RoutineScheduler(const Time& time) : time_(&time) {}
+  ~RoutineScheduler();
+  RoutineScheduler(const RoutineScheduler&) = delete;
+  RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+  /// Starts `routine` on `host` and runs it at once up to its first wait or its end.
+  RoutineHandle Start(Component& host, Routine routine);
+  void Stop(const RoutineHandle& handle);
+  void StopAll(Component& host);
+  [[nodiscard]] bool IsRunning(const RoutineHandle& handle) const;
+
+  /// The frame's routine step: resumes every routine whose wait has ended (timed waits, next
+  /// frame, conditions), in the order they began waiting. Waits begun during this step are
+  /// looked at from the next frame on.
+  void ResumeReady();
+  /// Resumes the routines waiting for the end of this frame.
+  void ResumeEndOfFrame();
+  /// Stops every routine (engine shutdown).
+  void StopEverything();
+
+  [[nodiscard]] std::size_t LiveCount() const { return live_; }
+  [[nodiscard]] std::size_t WaitingCount() const;
+
+  // Used by the awaitables.
+  void WaitScaled(RoutineCoroutine h, double seconds);
+  void WaitReal(RoutineCoroutine h, double seconds);
+  void WaitNextFrame(RoutineCoroutine h);
+  void WaitEndOfFrame(RoutineCoroutine h);
+  void WaitCondition(RoutineCoroutine h, std::function<bool()> predicate, bool resumeWhen);
+  void PushChild(RoutineCoroutine parent, Component* host, Routine child, RoutineHandle& out);
+  void OnFinalSuspend(RoutineCoroutine h);
+
+  /// The scheduler of the engine that is running now (for the awaitables).
+  [[nodiscard]] static RoutineScheduler& Of(RoutineCoroutine h) { return *h.promise().scheduler; }
+
+ private:
+  struct Slot {
+    RoutineCoroutine handle;
+    std::uint32_t generation = 1;
+    std::uint32_t nextFree = 0;
+  };
+  struct TimedEntry {
+    std::uint32_t slot, generation;
+    double until;
+  };
+  struct PlainEntry {
+    std::uint32_t slot, generation;
+  };
+  struct ConditionEntry {
+    std::uint32_t slot, generation;
+    std::function<bool()> predicate;
+    bool resumeWhen;
+  };
+
+  RoutineHandle Adopt(Component& host, RoutineCoroutine h);
+  void RunStack(std::size_t base);
+  void ResumeNow(RoutineCoroutine h);
+  void Destroy(RoutineCoroutine h);
+  void Suspended(RoutineCoroutine h);
+  [[nodiscard]] RoutineCoroutine Live(std::uint32_t slot, std::uint32_t generation) const;
+  [[nodiscard]] RoutineHandle HandleOf(RoutineCoroutine h) const;
+  template <typename Entry, typename Ready>
+  void ResumeList(std::vector<Entry>& list, Ready ready);
+
+  const Time* time_;
+  std::vector<Slot> slots_{Slot{}};  // slot 0 is never used, so a zero handle means none
+  std::uint32_t freeSlot_ = 0;
+  std::vector<RoutineCoroutine> stack_;
+  std::vector<TimedEntry> scaled_, real_;
+  std::vector<PlainEntry> nextFrame_, endOfFrame_;
+  std::vector<ConditionEntry> conditions_;
+  std::size_t live_ = 0;
+};
+
+}  // namespace engine
