@@ -94,35 +94,36 @@ RoutineHandle RoutineScheduler::HandleOf(RoutineCoroutine h) const {
   return {slot, slots_[slot].generation};
 }
 
-void RoutineScheduler::WaitScaled(RoutineCoroutine h, double seconds) {
+void RoutineScheduler::WaitScaled(RoutineCoroutine h, float seconds) {
   Suspended(h);
   const RoutineHandle id = HandleOf(h);
-  scaled_.push_back({id.Slot(), id.Generation(), time_->ScaledTime() + seconds});
+  scaled_.push_back({id.Slot(), id.Generation(), time_->Frames(), time_->ScaledTime(), seconds});
 }
 
-void RoutineScheduler::WaitReal(RoutineCoroutine h, double seconds) {
+void RoutineScheduler::WaitReal(RoutineCoroutine h, float seconds) {
   Suspended(h);
   const RoutineHandle id = HandleOf(h);
-  real_.push_back({id.Slot(), id.Generation(), time_->RealTime() + seconds});
+  real_.push_back({id.Slot(), id.Generation(), time_->Frames(), time_->RealTime(), seconds});
 }
 
 void RoutineScheduler::WaitNextFrame(RoutineCoroutine h) {
   Suspended(h);
   const RoutineHandle id = HandleOf(h);
-  nextFrame_.push_back({id.Slot(), id.Generation()});
+  nextFrame_.push_back({id.Slot(), id.Generation(), time_->Frames()});
 }
 
 void RoutineScheduler::WaitEndOfFrame(RoutineCoroutine h) {
   Suspended(h);
   const RoutineHandle id = HandleOf(h);
-  endOfFrame_.push_back({id.Slot(), id.Generation()});
+  endOfFrame_.push_back({id.Slot(), id.Generation(), time_->Frames()});
 }
 
 void RoutineScheduler::WaitCondition(RoutineCoroutine h, std::function<bool()> predicate,
                                      bool resumeWhen) {
   Suspended(h);
   const RoutineHandle id = HandleOf(h);
-  conditions_.push_back({id.Slot(), id.Generation(), std::move(predicate), resumeWhen});
+  conditions_.push_back(
+      {id.Slot(), id.Generation(), time_->Frames(), std::move(predicate), resumeWhen});
 }
 
 RoutineCoroutine RoutineScheduler::Live(std::uint32_t slot, std::uint32_t generation) const {
@@ -166,18 +167,26 @@ void RoutineScheduler::ResumeList(std::vector<Entry>& list, Ready ready) {
 }
 
 void RoutineScheduler::ResumeReady() {
+  const std::int64_t frame = time_->Frames();
   const double now = time_->ScaledTime();
   const double realNow = time_->RealTime();
-  ResumeList(scaled_, [now](const TimedEntry& e) { return now >= e.until; });
-  ResumeList(real_, [realNow](const TimedEntry& e) { return realNow >= e.until; });
-  ResumeList(nextFrame_, [](const PlainEntry&) { return true; });
-  ResumeList(conditions_, [](ConditionEntry& e) {
+  ResumeList(scaled_, [frame, now](const TimedEntry& e) {
+    return frame > e.frame && static_cast<float>(now - e.start) >= e.seconds;
+  });
+  ResumeList(real_, [frame, realNow](const TimedEntry& e) {
+    return frame > e.frame && static_cast<float>(realNow - e.start) >= e.seconds;
+  });
+  ResumeList(nextFrame_, [frame](const PlainEntry& e) { return frame > e.frame; });
+  ResumeList(conditions_, [frame](ConditionEntry& e) {
+    if (frame <= e.frame) return false;
     const bool value = e.predicate ? e.predicate() : true;
     return value == e.resumeWhen;
   });
 }
 
 void RoutineScheduler::ResumeEndOfFrame() {
+  // A wait for the end of the frame begun during this frame's end-of-frame step resumes at the
+  // next one; any begun earlier in the frame resumes now.
   ResumeList(endOfFrame_, [](const PlainEntry&) { return true; });
 }
 

@@ -38,8 +38,8 @@ class RoutineScheduler {
   [[nodiscard]] std::size_t WaitingCount() const;
 
   // Used by the awaitables.
-  void WaitScaled(RoutineCoroutine h, double seconds);
-  void WaitReal(RoutineCoroutine h, double seconds);
+  void WaitScaled(RoutineCoroutine h, float seconds);
+  void WaitReal(RoutineCoroutine h, float seconds);
   void WaitNextFrame(RoutineCoroutine h);
   void WaitEndOfFrame(RoutineCoroutine h);
   void WaitCondition(RoutineCoroutine h, std::function<bool()> predicate, bool resumeWhen);
@@ -55,15 +55,20 @@ class RoutineScheduler {
     std::uint32_t generation = 1;
     std::uint32_t nextFree = 0;
   };
+  // Every wait remembers the frame it began in: nothing resumes in the frame it started waiting.
   struct TimedEntry {
     std::uint32_t slot, generation;
-    double until;
+    std::int64_t frame;
+    double start;
+    float seconds;  // compared at float precision, the precision it was given in
   };
   struct PlainEntry {
     std::uint32_t slot, generation;
+    std::int64_t frame;
   };
   struct ConditionEntry {
     std::uint32_t slot, generation;
+    std::int64_t frame;
     std::function<bool()> predicate;
     bool resumeWhen;
   };
