@@ -72,7 +72,8 @@ class Component : public Object {
   RoutineHandle StartRoutine(Routine routine);
   void StopRoutine(const RoutineHandle& handle);
   void StopAllRoutines();
-  [[nodiscard]] int RoutineCount() const { return routineCount_; }
+  /// How many routines it hosts now (scans the scheduler: for tests and tools).
+  [[nodiscard]] int RoutineCount() const;
 
   [[nodiscard]] int ExecutionOrder() const { return executionOrder_; }
   [[nodiscard]] TypeId Type() const { return type_; }
@@ -121,8 +122,7 @@ class Component : public Object {
   bool startQueued_ = false;
   bool destroyQueued_ = false;
   std::uint64_t serial_ = 0;  // creation order, for stable ordering
-  RoutinePromise* routines_ = nullptr;  // intrusive list of the routines it hosts
-  int routineCount_ = 0;
+  bool hostedRoutines_ = false;  // ever hosted one: only such hosts need a stop on destroy
 };
 
 /// Which per-frame hooks `T` overrides, found at compile time: `&T::OnUpdate` has the type of the

@@ -90,6 +90,8 @@ void Component::StopRoutine(const RoutineHandle& handle) {
   owner_->OwnerEngine().Routines().Stop(handle);
 }
 
+int Component::RoutineCount() const { return owner_->OwnerEngine().Routines().CountFor(*this); }
+
 void Component::StopAllRoutines() { owner_->OwnerEngine().Routines().StopAll(*this); }
 
 }  // namespace engine

@@ -65,9 +65,6 @@ void RoutinePromise::unhandled_exception() {
   }
 }
 
-void RoutinePromise::FinalAwaiter::await_suspend(RoutineCoroutine h) noexcept {
-  if (h.promise().scheduler) h.promise().scheduler->OnFinalSuspend(h);
-}
 
 void WaitForSeconds::await_suspend(RoutineCoroutine h) const {
   RoutineScheduler::Of(h).WaitScaled(h, seconds);
@@ -84,9 +81,6 @@ void WaitUntil::await_suspend(RoutineCoroutine h) {
 }
 void WaitWhile::await_suspend(RoutineCoroutine h) {
   RoutineScheduler::Of(h).WaitCondition(h, std::move(predicate), false);
-}
-void Start::await_suspend(RoutineCoroutine parent) {
-  RoutineScheduler::Of(parent).PushChild(parent, host, std::move(child), started);
 }
 
 }  // namespace engine

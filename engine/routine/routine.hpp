@@ -57,11 +57,10 @@ struct RoutinePromise {
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;
 
+  // Kept small: a burst of nested starts keeps one frame alive per level of nesting.
   Component* host = nullptr;
   RoutineScheduler* scheduler = nullptr;
-  RoutinePromise* hostPrev = nullptr;
-  RoutinePromise* hostNext = nullptr;
-  std::uint32_t slot = 0;
+  std::uint32_t slot = 0;  // its entry in the scheduler's table; 0 until it first waits
   bool running = false;
   bool stopped = false;
   bool onStack = false;
@@ -151,17 +150,18 @@ struct WaitWhile : WaitBase {
   void await_suspend(RoutineCoroutine h);
 };
 
-/// `co_await Start(child)` inside a routine: starts `child` on the same host, runs it up to its
-/// first wait, then resumes the parent. Yields the child's handle.
+/// `co_await Start(child)` inside a routine: starts `child` on the same host (or on `host`), runs
+/// it up to its first wait or its end, then resumes the parent.
 struct Start {
   Routine child;
   Component* host = nullptr;  // null: the awaiting routine's host
-  RoutineHandle started;
   explicit Start(Routine r) : child(std::move(r)) {}
   Start(Component& h, Routine r) : child(std::move(r)), host(&h) {}
   bool await_ready() const noexcept { return false; }
   void await_suspend(RoutineCoroutine parent);
-  RoutineHandle await_resume() const noexcept { return started; }
+  void await_resume() const noexcept {}
 };
 
 }  // namespace engine
+
+#include "engine/routine/scheduler.hpp"  // the inline awaiters

@@ -9,17 +9,35 @@ namespace engine {
 
 RoutineScheduler::~RoutineScheduler() { StopEverything(); }
 
-RoutineHandle RoutineScheduler::Adopt(Component& host, RoutineCoroutine h) {
+void RoutineScheduler::Adopt(Component& host, RoutineCoroutine h) {
   RoutinePromise& p = h.promise();
   p.host = &host;
   p.scheduler = this;
-  // Link at the head of the host's list.
-  p.hostPrev = nullptr;
-  p.hostNext = host.routines_;
-  if (host.routines_) host.routines_->hostPrev = &p;
-  host.routines_ = &p;
-  ++host.routineCount_;
+  host.hostedRoutines_ = true;
+  ++live_;
+}
 
+void RoutineScheduler::PushChildOn(Component& host, Routine child) {
+  if (!child.Valid()) return;
+  RoutineCoroutine h = child.Release();
+  Adopt(host, h);
+  stack_.push_back(h);
+  h.promise().onStack = true;
+}
+
+int RoutineScheduler::CountFor(const Component& host) const {
+  int n = 0;
+  for (RoutineCoroutine h : stack_) n += h.promise().host == &host && !h.promise().stopped;
+  for (std::uint32_t i = 1; i < slots_.size(); ++i) {
+    const RoutineCoroutine h = slots_[i].handle;
+    n += h && h.promise().host == &host && !h.promise().onStack && !h.promise().stopped;
+  }
+  return n;
+}
+
+RoutineHandle RoutineScheduler::AssignSlot(RoutineCoroutine h) {
+  RoutinePromise& p = h.promise();
+  if (p.slot != 0) return {p.slot, slots_[p.slot].generation};
   std::uint32_t slot;
   if (freeSlot_ != 0) {
     slot = freeSlot_;
@@ -30,33 +48,21 @@ RoutineHandle RoutineScheduler::Adopt(Component& host, RoutineCoroutine h) {
   }
   slots_[slot].handle = h;
   p.slot = slot;
-  ++live_;
   return {slot, slots_[slot].generation};
 }
 
 RoutineHandle RoutineScheduler::Start(Component& host, Routine routine) {
   if (!routine.Valid()) return {};
   RoutineCoroutine h = routine.Release();
-  const RoutineHandle handle = Adopt(host, h);
+  Adopt(host, h);
+  // A routine started from plain code gets its handle at once; nested ones only when they wait,
+  // so a burst of starts that end at once never touches the table.
+  const RoutineHandle handle = AssignSlot(h);
   const std::size_t base = stack_.size();
   stack_.push_back(h);
   h.promise().onStack = true;
   RunStack(base);
   return handle;
-}
-
-void RoutineScheduler::PushChild(RoutineCoroutine parent, Component* host, Routine child,
-                                 RoutineHandle& out) {
-  Component* owner = host ? host : parent.promise().host;
-  if (!child.Valid() || !owner) {
-    // Nothing to run: the parent goes on at once when the loop resumes it.
-    out = {};
-    return;
-  }
-  RoutineCoroutine h = child.Release();
-  out = Adopt(*owner, h);
-  stack_.push_back(h);
-  h.promise().onStack = true;
 }
 
 void RoutineScheduler::RunStack(std::size_t base) {
@@ -80,19 +86,7 @@ void RoutineScheduler::RunStack(std::size_t base) {
   }
 }
 
-void RoutineScheduler::Suspended(RoutineCoroutine h) {
-  HOPFILL_ASSERT(!stack_.empty() && stack_.back() == h,
-                 "A routine waited while it was not the one running");
-  stack_.pop_back();
-  h.promise().onStack = false;
-}
-
-void RoutineScheduler::OnFinalSuspend(RoutineCoroutine h) { Suspended(h); }
-
-RoutineHandle RoutineScheduler::HandleOf(RoutineCoroutine h) const {
-  const std::uint32_t slot = h.promise().slot;
-  return {slot, slots_[slot].generation};
-}
+RoutineHandle RoutineScheduler::HandleOf(RoutineCoroutine h) { return AssignSlot(h); }
 
 void RoutineScheduler::WaitScaled(RoutineCoroutine h, float seconds) {
   Suspended(h);
@@ -145,25 +139,24 @@ void RoutineScheduler::ResumeNow(RoutineCoroutine h) {
 
 template <typename Entry, typename Ready>
 void RoutineScheduler::ResumeList(std::vector<Entry>& list, Ready ready) {
-  if (list.empty()) return;
-  std::vector<Entry> pending;
-  pending.swap(list);  // waits begun while resuming land in `list` and wait for the next step
-  std::vector<Entry> kept;
-  kept.reserve(pending.size());
-  for (Entry& e : pending) {
-    RoutineCoroutine h = Live(e.slot, e.generation);
+  // Compacts in place: entries appended while resuming (waits begun in this step) sit past `end`
+  // and wait for the next step; kept entries keep their order ahead of them.
+  const std::size_t end = list.size();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < end; ++i) {
+    RoutineCoroutine h = Live(list[i].slot, list[i].generation);
     if (!h) continue;  // stopped meanwhile
-    if (ready(e)) {
+    // A local copy: a condition's predicate or a resumed routine may append to `list`, which
+    // can move its storage, so nothing refers into it across those calls.
+    Entry entry = std::move(list[i]);
+    if (ready(entry)) {
       ResumeNow(h);
     } else {
-      kept.push_back(std::move(e));
+      list[kept++] = std::move(entry);
     }
   }
-  if (!list.empty()) {
-    kept.insert(kept.end(), std::make_move_iterator(list.begin()),
-                std::make_move_iterator(list.end()));
-  }
-  list.swap(kept);
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept),
+             list.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 void RoutineScheduler::ResumeReady() {
@@ -192,21 +185,14 @@ void RoutineScheduler::ResumeEndOfFrame() {
 
 void RoutineScheduler::Destroy(RoutineCoroutine h) {
   RoutinePromise& p = h.promise();
-  if (Component* host = p.host) {
-    if (p.hostPrev) {
-      p.hostPrev->hostNext = p.hostNext;
-    } else {
-      host->routines_ = p.hostNext;
-    }
-    if (p.hostNext) p.hostNext->hostPrev = p.hostPrev;
-    --host->routineCount_;
+  if (p.slot != 0) {
+    Slot& s = slots_[p.slot];
+    s.handle = {};
+    ++s.generation;
+    if (s.generation == 0) s.generation = 1;
+    s.nextFree = freeSlot_;
+    freeSlot_ = p.slot;
   }
-  Slot& s = slots_[p.slot];
-  s.handle = {};
-  ++s.generation;
-  if (s.generation == 0) s.generation = 1;
-  s.nextFree = freeSlot_;
-  freeSlot_ = p.slot;
   --live_;
   h.destroy();
 }
@@ -223,11 +209,15 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
 }
 
 void RoutineScheduler::StopAll(Component& host) {
-  RoutinePromise* p = host.routines_;
-  while (p) {
-    RoutinePromise* next = p->hostNext;
-    if (!p->stopped) Stop({p->slot, slots_[p->slot].generation});
-    p = next;
+  if (!host.hostedRoutines_) return;
+  // Routines in the stack (running, or waiting for a child they started) are marked and go when
+  // the loop reaches them; every other live routine is waiting and has a table entry.
+  for (RoutineCoroutine h : stack_) {
+    if (h.promise().host == &host) h.promise().stopped = true;
+  }
+  for (std::uint32_t i = 1; i < slots_.size(); ++i) {
+    RoutineCoroutine h = slots_[i].handle;
+    if (h && h.promise().host == &host && !h.promise().stopped) Stop({i, slots_[i].generation});
   }
 }
 

@@ -43,8 +43,21 @@ class RoutineScheduler {
   void WaitNextFrame(RoutineCoroutine h);
   void WaitEndOfFrame(RoutineCoroutine h);
   void WaitCondition(RoutineCoroutine h, std::function<bool()> predicate, bool resumeWhen);
-  void PushChild(RoutineCoroutine parent, Component* host, Routine child, RoutineHandle& out);
-  void OnFinalSuspend(RoutineCoroutine h);
+  /// Pushes a child started by `co_await Start(...)`; the run loop resumes it next.
+  void PushChild(RoutineCoroutine parent, Routine child) {
+    if (!child.Valid()) return;  // nothing to run: the parent goes on
+    RoutineCoroutine h = child.Release();
+    RoutinePromise& p = h.promise();
+    p.host = parent.promise().host;  // same host: it is already marked as hosting routines
+    p.scheduler = this;
+    p.onStack = true;
+    ++live_;
+    stack_.push_back(h);
+  }
+  void PushChildOn(Component& host, Routine child);
+  void OnFinalSuspend(RoutineCoroutine h) { Suspended(h); }
+  /// How many routines `host` has now (tests and tools; scans the scheduler).
+  [[nodiscard]] int CountFor(const Component& host) const;
 
   /// The scheduler of the engine that is running now (for the awaitables).
   [[nodiscard]] static RoutineScheduler& Of(RoutineCoroutine h) { return *h.promise().scheduler; }
@@ -73,13 +86,18 @@ class RoutineScheduler {
     bool resumeWhen;
   };
 
-  RoutineHandle Adopt(Component& host, RoutineCoroutine h);
+  void Adopt(Component& host, RoutineCoroutine h);
+  RoutineHandle AssignSlot(RoutineCoroutine h);
   void RunStack(std::size_t base);
   void ResumeNow(RoutineCoroutine h);
   void Destroy(RoutineCoroutine h);
-  void Suspended(RoutineCoroutine h);
+  void Suspended(RoutineCoroutine h) {
+    // The routine suspending is always the one on top: the loop only ever resumes the top.
+    stack_.pop_back();
+    h.promise().onStack = false;
+  }
   [[nodiscard]] RoutineCoroutine Live(std::uint32_t slot, std::uint32_t generation) const;
-  [[nodiscard]] RoutineHandle HandleOf(RoutineCoroutine h) const;
+  RoutineHandle HandleOf(RoutineCoroutine h);
   template <typename Entry, typename Ready>
   void ResumeList(std::vector<Entry>& list, Ready ready);
 
@@ -92,5 +110,19 @@ class RoutineScheduler {
   std::vector<ConditionEntry> conditions_;
   std::size_t live_ = 0;
 };
+
+// The hot awaiters, inline: a burst of nested starts runs through these a million times.
+inline void Start::await_suspend(RoutineCoroutine parent) {
+  RoutineScheduler& s = RoutineScheduler::Of(parent);
+  if (host) {
+    s.PushChildOn(*host, std::move(child));
+  } else {
+    s.PushChild(parent, std::move(child));
+  }
+}
+
+inline void RoutinePromise::FinalAwaiter::await_suspend(RoutineCoroutine h) noexcept {
+  if (h.promise().scheduler) h.promise().scheduler->OnFinalSuspend(h);
+}
 
 }  // namespace engine

@@ -282,3 +282,26 @@ TEST_F(RoutineTest, MillionDeepNestedBurstRunsWithinOneFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Waits begun while the routine step runs (a predicate or a resumed routine starting more
+// conditions) must neither disturb the waits being walked nor resume in the same step.
+TEST_F(RoutineTest, WaitsBegunDuringTheRoutineStepWaitForTheNextOne) {
+  int resumed = 0;
+  std::function<engine::Routine(int)> chain = [&](int depth) -> engine::Routine {
+    co_await engine::WaitUntil{[&, depth] {
+      // The predicate itself starts further waits on the same list.
+      if (depth < 50) host.StartRoutine(chain(depth + 1));
+      return true;
+    }};
+    ++resumed;
+  };
+  host.StartRoutine(chain(0));
+  world.Step();
+  EXPECT_EQ(resumed, 1);
+  world.Step(60);
+  EXPECT_EQ(resumed, 51);
+}
+
+}  // namespace
