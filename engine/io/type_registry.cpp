@@ -1,0 +1,458 @@
+#include "engine/io/type_registry.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "engine/core/renderer.hpp"
+#include "engine/ui/rect_transform.hpp"
+
+namespace engine {
+
+DataError::DataError(std::string pointer, std::string message)
+    : std::runtime_error(pointer.empty() ? message : "(" + pointer + "): " + message),
+      pointer_(std::move(pointer)),
+      message_(std::move(message)) {}
+
+// ---- contexts -------------------------------------------------------------------------------
+
+ReadContext::ReadContext(const TypeRegistry& registry, DataResolver* resolver, Pass pass)
+    : registry_(&registry), resolver_(resolver), pass_(pass) {}
+
+std::string ReadContext::Pointer() const {
+  std::string out;
+  for (const std::string& token : path_) {
+    out += '/';
+    for (char ch : token) {
+      if (ch == '~') {
+        out += "~0";
+      } else if (ch == '/') {
+        out += "~1";
+      } else {
+        out += ch;
+      }
+    }
+  }
+  return out;
+}
+
+void ReadContext::Fail(std::string message) const { throw DataError(Pointer(), std::move(message)); }
+
+std::string ReadContext::Describe(const Json& value) const {
+  if (value.is_number() && rawNumber_) {
+    if (auto raw = rawNumber_(Pointer())) return *raw;
+  }
+  return DescribeJson(value);
+}
+
+ReadContext::Scope::Scope(ReadContext& ctx, std::string key) : ctx_(ctx) {
+  ctx_.path_.push_back(std::move(key));
+}
+ReadContext::Scope::Scope(ReadContext& ctx, std::size_t index) : ctx_(ctx) {
+  ctx_.path_.push_back(std::to_string(index));
+}
+ReadContext::Scope::~Scope() { ctx_.path_.pop_back(); }
+
+std::string DescribeJson(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return value.get<bool>() ? "true" : "false";
+    case Json::value_t::string: {
+      std::string s = value.dump();
+      if (s.size() > 60) s = s.substr(0, 57) + "...";
+      return s;
+    }
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float:
+      return value.dump();
+    case Json::value_t::object:
+      return "an object";
+    case Json::value_t::array:
+      return "an array";
+    default:
+      return "a value of an unknown kind";
+  }
+}
+
+// ---- scalar codecs --------------------------------------------------------------------------
+
+namespace detail {
+
+void ReadBool(const Json& j, bool& out, ReadContext& ctx) {
+  if (!j.is_boolean()) ctx.Fail(ctx.Describe(j) + " is not true or false");
+  out = j.get<bool>();
+}
+
+namespace {
+// The whole number a JSON integer holds, when it fits 64 signed bits. A number written with a
+// fraction or an exponent is never one: an integer field says so in the file.
+std::optional<std::int64_t> WholeNumber(const Json& j) {
+  // Unsigned first: nlohmann counts an unsigned number as an integer too.
+  if (j.is_number_unsigned()) {
+    const auto u = j.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(u);
+  }
+  if (j.is_number_integer()) return j.get<std::int64_t>();
+  return std::nullopt;
+}
+}  // namespace
+
+void ReadInt32(const Json& j, std::int32_t& out, ReadContext& ctx) {
+  if (!j.is_number()) ctx.Fail(ctx.Describe(j) + " is not a number; expected a 32-bit integer");
+  const auto whole = WholeNumber(j);
+  if (!whole || *whole < std::numeric_limits<std::int32_t>::min() ||
+      *whole > std::numeric_limits<std::int32_t>::max()) {
+    ctx.Fail(ctx.Describe(j) + " is not a 32-bit integer");
+  }
+  out = static_cast<std::int32_t>(*whole);
+}
+
+void ReadInt64(const Json& j, std::int64_t& out, ReadContext& ctx) {
+  if (!j.is_number()) ctx.Fail(ctx.Describe(j) + " is not a number; expected a 64-bit integer");
+  const auto whole = WholeNumber(j);
+  if (!whole) ctx.Fail(ctx.Describe(j) + " is not a 64-bit integer");
+  out = *whole;
+}
+
+void ReadDouble(const Json& j, double& out, ReadContext& ctx) {
+  if (!j.is_number()) ctx.Fail(ctx.Describe(j) + " is not a number");
+  out = j.get<double>();
+  if (!std::isfinite(out)) ctx.Fail(ctx.Describe(j) + " is not a finite number");
+}
+
+void ReadFloat(const Json& j, float& out, ReadContext& ctx) {
+  double d = 0;
+  ReadDouble(j, d, ctx);
+  if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+    ctx.Fail(ctx.Describe(j) + " does not fit a 32-bit float");
+  }
+  out = static_cast<float>(d);
+}
+
+void ReadString(const Json& j, std::string& out, ReadContext& ctx) {
+  if (!j.is_string()) ctx.Fail(ctx.Describe(j) + " is not a string");
+  out = j.get<std::string>();
+}
+
+void ReadFloats(const Json& j, float* out, std::size_t minCount, std::size_t maxCount,
+                ReadContext& ctx, const char* what) {
+  if (!j.is_array() || j.size() < minCount || j.size() > maxCount) {
+    ctx.Fail(fmt::format("expected {}, found {}", what, ctx.Describe(j)));
+  }
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    ReadContext::Scope scope(ctx, i);
+    ReadFloat(j[i], out[i], ctx);
+  }
+}
+
+Json WriteFloats(const float* values, std::size_t count) {
+  Json out = Json::array();
+  for (std::size_t i = 0; i < count; ++i) out.push_back(values[i]);
+  return out;
+}
+
+void ReadEnum(const Json& j, TypeId type, std::int64_t& out, ReadContext& ctx) {
+  const TypeInfo* info = ctx.Registry().FindById(type);
+  HOPFILL_ASSERT(info && info->kind == TypeKind::Enum,
+                 "An enumeration field was read before its enumeration was registered");
+  if (j.is_string()) {
+    const auto name = j.get<std::string>();
+    for (const auto& [n, v] : info->enumValues) {
+      if (n == name) {
+        out = v;
+        return;
+      }
+    }
+    std::string names;
+    for (const auto& [n, v] : info->enumValues) names += (names.empty() ? "" : ", ") + n;
+    ctx.Fail(fmt::format("{} is not a {} (one of {})", ctx.Describe(j), info->name, names));
+  }
+  if (j.is_number()) {
+    std::int32_t v = 0;
+    ReadInt32(j, v, ctx);
+    out = v;
+    return;
+  }
+  ctx.Fail(fmt::format("{} is not a {} name or number", ctx.Describe(j), info->name));
+}
+
+Json WriteEnum(TypeId type, std::int64_t value, const TypeRegistry& registry) {
+  if (const TypeInfo* info = registry.FindById(type)) {
+    for (const auto& [n, v] : info->enumValues) {
+      if (v == value) return n;
+    }
+  }
+  return value;
+}
+
+void ReadRecord(const Json& j, TypeId type, void* out, ReadContext& ctx) {
+  const TypeInfo* info = ctx.Registry().FindById(type);
+  HOPFILL_ASSERT(info && info->kind == TypeKind::Record,
+                 "A record field was read before its record type was registered");
+  ctx.Registry().ReadFields(*info, out, j, ctx);
+}
+
+Json WriteRecord(TypeId type, const void* value, WriteContext& ctx) {
+  const TypeInfo* info = ctx.Registry().FindById(type);
+  HOPFILL_ASSERT(info && info->kind == TypeKind::Record,
+                 "A record field was written before its record type was registered");
+  return ctx.Registry().WriteFields(*info, value, ctx);
+}
+
+SceneObject* ReadObjectPath(const Json& j, ReadContext& ctx, bool& isNull,
+                            const std::function<bool(const std::string&)>& componentCheck) {
+  isNull = j.is_null();
+  if (isNull) return nullptr;
+  if (!j.is_string()) ctx.Fail(ctx.Describe(j) + " is not an object path or null");
+  const auto path = j.get<std::string>();
+  DataResolver* r = ctx.Resolver();
+  if (!r) ctx.Fail("a reference " + ctx.Describe(j) + " cannot be resolved here");
+  if (ctx.Checking()) {
+    const auto declared = r->DeclaredObject(path);
+    if (!declared) ctx.Fail("no object at path " + ctx.Describe(j));
+    if (componentCheck &&
+        std::none_of(declared->begin(), declared->end(), componentCheck)) {
+      ctx.Fail("the object " + ctx.Describe(j) + " has no component of the field's type");
+    }
+    return nullptr;
+  }
+  SceneObject* o = r->FindObject(path);
+  if (!o) ctx.Fail("no object at path " + ctx.Describe(j));
+  return o;
+}
+
+Json WriteObjectPath(const SceneObject* object) {
+  if (!object || !object->IsAlive()) return nullptr;
+  return object->Transform().Path();
+}
+
+std::shared_ptr<Texture> ReadImage(const Json& j, ReadContext& ctx) {
+  if (j.is_null()) return nullptr;
+  if (!j.is_string()) ctx.Fail(ctx.Describe(j) + " is not an image file or null");
+  DataResolver* r = ctx.Resolver();
+  if (!r) ctx.Fail("an image " + ctx.Describe(j) + " cannot be loaded here");
+  std::string error;
+  auto image = r->Image(j.get<std::string>(), error);
+  if (!image) ctx.Fail(error.empty() ? "no image " + ctx.Describe(j) : error);
+  return image;
+}
+
+Json WriteImage(const std::shared_ptr<Texture>& image, WriteContext& ctx) {
+  if (!image || !ctx.Resolver()) return nullptr;
+  const std::string file = ctx.Resolver()->ImageFile(*image);
+  if (file.empty()) return nullptr;
+  return file;
+}
+
+std::shared_ptr<const ObjectTemplate> ReadTemplate(const Json& j, ReadContext& ctx) {
+  if (j.is_null()) return nullptr;
+  if (!j.is_string()) ctx.Fail(ctx.Describe(j) + " is not a template file or null");
+  DataResolver* r = ctx.Resolver();
+  if (!r) ctx.Fail("a template " + ctx.Describe(j) + " cannot be loaded here");
+  std::string error;
+  auto t = r->Template(j.get<std::string>(), error);
+  if (!t) ctx.Fail(error.empty() ? "no template " + ctx.Describe(j) : error);
+  return t;
+}
+
+DataAsset* ReadAsset(const Json& j, ReadContext& ctx,
+                     const std::function<bool(DataAsset*)>& isWanted) {
+  if (j.is_null()) return nullptr;
+  if (!j.is_string()) ctx.Fail(ctx.Describe(j) + " is not a data asset file or null");
+  DataResolver* r = ctx.Resolver();
+  if (!r) ctx.Fail("a data asset " + ctx.Describe(j) + " cannot be found here");
+  std::string error;
+  DataAsset* a = r->Asset(j.get<std::string>(), error);
+  if (!a) ctx.Fail(error.empty() ? "no data asset " + ctx.Describe(j) : error);
+  if (!isWanted(a)) {
+    const TypeInfo* got = ctx.Registry().TypeOf(*a);
+    ctx.Fail(fmt::format("the data asset {} is a {}, not the field's type", ctx.Describe(j),
+                         got ? got->name : "type that is not registered"));
+  }
+  return a;
+}
+
+}  // namespace detail
+
+void FieldCodec<Quat>::Read(const Json& j, Quat& v, ReadContext& c) {
+  Vec3 euler{0.0f};
+  detail::ReadFloats(j, &euler.x, 3, 3, c, "[x, y, z] in degrees");
+  v = QuatFromEuler(euler);
+}
+
+Json FieldCodec<Quat>::Write(const Quat& v, WriteContext&) {
+  const Vec3 e = EulerFromQuat(v);
+  return detail::WriteFloats(&e.x, 3);
+}
+
+void FieldCodec<Color>::Read(const Json& j, Color& v, ReadContext& c) {
+  float rgba[4] = {0, 0, 0, 1};
+  detail::ReadFloats(j, rgba, 3, 4, c, "[r, g, b] or [r, g, b, a]");
+  v = Color{rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
+Json FieldCodec<Color>::Write(const Color& v, WriteContext&) {
+  const float rgba[4] = {v.r, v.g, v.b, v.a};
+  return detail::WriteFloats(rgba, 4);
+}
+
+void FieldCodec<std::vector<bool>>::Read(const Json& j, std::vector<bool>& v, ReadContext& c) {
+  if (!j.is_array()) c.Fail("expected an array, found " + c.Describe(j));
+  std::vector<bool> out;
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    ReadContext::Scope scope(c, i);
+    bool b = false;
+    detail::ReadBool(j[i], b, c);
+    out.push_back(b);
+  }
+  v = std::move(out);
+}
+
+Json FieldCodec<std::vector<bool>>::Write(const std::vector<bool>& v, WriteContext&) {
+  Json out = Json::array();
+  for (bool b : v) out.push_back(b);
+  return out;
+}
+
+// ---- the registry ---------------------------------------------------------------------------
+
+const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
+  for (const FieldInfo& f : fields) {
+    if (f.name == fieldName) return &f;
+  }
+  return nullptr;
+}
+
+TypeInfo& TypeRegistry::AddInfo(std::string name, TypeKind kind, TypeId id,
+                                std::type_index cppType) {
+  HOPFILL_ASSERT(!name.empty(), "A type was registered without a name");
+  HOPFILL_ASSERT(!byName_.count(name), "Two types were registered under the same name");
+  HOPFILL_ASSERT(!byId_.count(id), "The same type was registered twice");
+  auto info = std::make_unique<TypeInfo>();
+  info->name = std::move(name);
+  info->kind = kind;
+  info->id = id;
+  info->cppType = cppType;
+  TypeInfo& ref = *info;
+  types_.push_back(std::move(info));
+  byName_[ref.name] = &ref;
+  byId_[id] = &ref;
+  byCppType_.emplace(cppType, &ref);
+  return ref;
+}
+
+const TypeInfo* TypeRegistry::Find(std::string_view name) const {
+  const auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+const TypeInfo* TypeRegistry::FindById(TypeId id) const {
+  const auto it = byId_.find(id);
+  return it == byId_.end() ? nullptr : it->second;
+}
+
+const TypeInfo* TypeRegistry::TypeOf(const Component& c) const {
+  if (const TypeInfo* t = FindById(c.Type())) return t;
+  const auto it = byCppType_.find(std::type_index(typeid(c)));
+  return it == byCppType_.end() ? nullptr : it->second;
+}
+
+const TypeInfo* TypeRegistry::TypeOf(const DataAsset& a) const {
+  const auto it = byCppType_.find(std::type_index(typeid(a)));
+  return it == byCppType_.end() ? nullptr : it->second;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::Types() const {
+  std::vector<const TypeInfo*> out;
+  out.reserve(types_.size());
+  for (const auto& t : types_) out.push_back(t.get());
+  return out;
+}
+
+void TypeRegistry::ReadFields(const TypeInfo& type, void* self, const Json& fields,
+                              ReadContext& ctx) const {
+  if (!fields.is_object()) {
+    ctx.Fail(fmt::format("expected an object of {} fields, found {}", type.name,
+                         DescribeJson(fields)));
+  }
+  for (const auto& [key, value] : fields.items()) {
+    ReadContext::Scope scope(ctx, key);
+    const FieldInfo* f = type.FindField(key);
+    if (!f) ctx.Fail(fmt::format("{} has no field \"{}\"", type.name, key));
+    if (f->ReadOnly()) ctx.Fail(fmt::format("{}.{} is read-only", type.name, key));
+    f->read(self, value, ctx);
+  }
+}
+
+Json TypeRegistry::WriteFields(const TypeInfo& type, const void* self, WriteContext& ctx) const {
+  Json out = Json::object();
+  for (const FieldInfo& f : type.fields) out[f.name] = f.write(self, ctx);
+  return out;
+}
+
+Json TypeRegistry::WriteComponent(const Component& c, WriteContext& ctx) const {
+  const TypeInfo* t = TypeOf(c);
+  if (!t) return Json::object();
+  return WriteFields(*t, t->fromComponent(const_cast<Component*>(&c)), ctx);
+}
+
+Json TypeRegistry::WriteAsset(const DataAsset& a, WriteContext& ctx) const {
+  const TypeInfo* t = TypeOf(a);
+  if (!t) return Json::object();
+  return WriteFields(*t, t->fromAsset(const_cast<DataAsset*>(&a)), ctx);
+}
+
+bool TypeRegistry::ComponentIsA(const std::string& name, const std::type_info& want,
+                                const std::function<bool(Component*)>& test) const {
+  const auto key = std::make_pair(name, std::type_index(want));
+  if (const auto it = isACache_.find(key); it != isACache_.end()) return it->second;
+  const TypeInfo* t = Find(name);
+  bool result = false;
+  if (t && t->kind == TypeKind::Component) {
+    auto scratch = t->makeScratchComponent();
+    result = test(scratch.get());
+  }
+  isACache_[key] = result;
+  return result;
+}
+
+// ---- the engine's own types -----------------------------------------------------------------
+
+void RegisterEngineTypes(TypeRegistry& registry) {
+  registry.RegisterComponent<Renderer>("Renderer")
+      .Property("mesh", &Renderer::Mesh, [](Renderer& r, std::string m) { r.SetMesh(std::move(m)); })
+      .Property(
+          "color",
+          [](const Renderer& r) {
+            const Material* m = r.MaterialAt(0);
+            return m ? m->color : Color::White();
+          },
+          [](Renderer& r, Color c) { r.GetMaterial(0).color = c; })
+      .Property(
+          "shading",
+          [](const Renderer& r) {
+            const Material* m = r.MaterialAt(0);
+            return m ? m->shading : std::string("lit");
+          },
+          [](Renderer& r, std::string s) { r.GetMaterial(0).shading = std::move(s); });
+  registry.RegisterComponent<Camera>("Camera")
+      .Field("fieldOfView", &Camera::fieldOfView)
+      .Field("nearClip", &Camera::nearClip)
+      .Field("farClip", &Camera::farClip)
+      .Field("orthographic", &Camera::orthographic)
+      .Field("orthographicSize", &Camera::orthographicSize)
+      .Field("background", &Camera::background);
+  registry.RegisterComponent<RectTransform>("RectTransform")
+      .Property("anchoredPosition", &RectTransform::AnchoredPosition,
+                &RectTransform::SetAnchoredPosition)
+      .Property("sizeDelta", &RectTransform::SizeDelta, &RectTransform::SetSizeDelta)
+      .Property("anchorMin", &RectTransform::AnchorMin, &RectTransform::SetAnchorMin)
+      .Property("anchorMax", &RectTransform::AnchorMax, &RectTransform::SetAnchorMax)
+      .Property("pivot", &RectTransform::Pivot, &RectTransform::SetPivot);
+}
+
+}  // namespace engine
