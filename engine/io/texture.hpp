@@ -17,6 +17,8 @@ class Texture {
  public:
   Texture() = default;
   Texture(int width, int height);  // every pixel (0, 0, 0, 0)
+  /// A texture holding `pixels`, row by row from the bottom; it must hold width x height colours.
+  Texture(int width, int height, std::vector<Color> pixels);
 
   [[nodiscard]] int Width() const { return width_; }
   [[nodiscard]] int Height() const { return height_; }
