@@ -2,6 +2,7 @@
 
 #include <png.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -134,6 +135,26 @@ void CheckHeaderSize(std::span<const std::uint8_t> bytes, const std::string& nam
   }
 }
 
+// libpng notices a damaged image chunk only after inflating it, and then usually reports what
+// the damage did to the compressed data. Checking every critical chunk's CRC first names the real
+// fault. Damaged ancillary chunks are left to libpng, which drops them and keeps the pixels.
+void CheckCriticalChunkCrcs(std::span<const std::uint8_t> bytes, const std::string& name) {
+  std::size_t at = 8;
+  while (bytes.size() - at >= 12) {
+    const std::uint32_t length = BigEndian32(bytes.data() + at);
+    if (length > PNG_UINT_31_MAX || bytes.size() - at - 12 < length) return;  // libpng says why
+    const std::uint8_t* type = bytes.data() + at + 4;
+    const bool critical = (type[0] & 0x20) == 0;
+    const auto crc = static_cast<std::uint32_t>(::crc32(::crc32(0, nullptr, 0), type, length + 4));
+    if (critical && crc != BigEndian32(type + 4 + length)) {
+      throw ImageError(name, "CRC error in the " + std::string(reinterpret_cast<const char*>(type), 4) +
+                                 " chunk (the file is damaged)");
+    }
+    if (std::memcmp(type, "IEND", 4) == 0) return;
+    at += std::size_t{length} + 12;
+  }
+}
+
 float Channel8(const png_byte* p) { return static_cast<float>(p[0]) / 255.0f; }
 float Channel16(const png_byte* p) {
   return static_cast<float>((unsigned{p[0]} << 8) | unsigned{p[1]}) / 65535.0f;
@@ -174,6 +195,7 @@ Texture DecodePng(std::span<const std::uint8_t> bytes, const std::string& nameFo
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
     throw ImageError(name, "not a PNG image (bad signature)");
   CheckHeaderSize(bytes, name);
+  CheckCriticalChunkCrcs(bytes, name);
 
   ReadStruct reader;
   if (!reader.Ok()) throw ImageError(name, "out of memory");
