@@ -212,8 +212,9 @@ SceneObject* ReadObjectPath(const Json& j, ReadContext& ctx, bool& isNull,
   DataResolver* r = ctx.Resolver();
   if (!r) ctx.Fail("a reference " + ctx.Describe(j) + " cannot be resolved here");
   if (ctx.Checking()) {
-    const auto declared = r->DeclaredObject(path);
-    if (!declared) ctx.Fail("no object at path " + ctx.Describe(j));
+    std::string error;
+    const auto declared = r->DeclaredObject(path, error);
+    if (!declared) ctx.Fail(error.empty() ? "no object at path " + ctx.Describe(j) : error);
     if (componentCheck &&
         std::none_of(declared->begin(), declared->end(), componentCheck)) {
       ctx.Fail("the object " + ctx.Describe(j) + " has no component of the field's type");

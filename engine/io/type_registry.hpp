@@ -90,8 +90,10 @@ class DataResolver {
   /// The live object at a path of names ("Board/Player"), for applying; null when none.
   virtual SceneObject* FindObject(std::string_view path) = 0;
   /// For checking before anything is built: the registered component type names of the object
-  /// declared at `path` in the file being read, or nullopt when the file declares no such object.
-  virtual std::optional<std::vector<std::string>> DeclaredObject(std::string_view path) = 0;
+  /// declared at `path` in the file being read; nullopt (and `error` set) when the file declares
+  /// no such object, or more than one.
+  virtual std::optional<std::vector<std::string>> DeclaredObject(std::string_view path,
+                                                                 std::string& error) = 0;
   virtual std::shared_ptr<Texture> Image(const std::string& file, std::string& error) = 0;
   virtual std::shared_ptr<const ObjectTemplate> Template(const std::string& file,
                                                          std::string& error) = 0;

@@ -1,0 +1,147 @@
+#pragma once
+// Reads what a designer authors under the data folder: the scene list, scene files, object
+// templates, data assets and the images they name, through the type registry. The formats are
+// described in data/README.md.
+//
+// Every file is read, checked and only then used ("load, check, commit"): a wrong file is refused
+// whole with one DataFileError whose what() is "file:line:col (json/pointer): what was expected",
+// and nothing of it reaches the engine. File names in data files are relative to the data folder
+// and may not leave it (no absolute paths, no "..").
+//
+//   engine::DataLoader loader(engine, registry, "data");
+//   loader.LoadAllAssets();                      // every data/assets/*.json
+//   loader.InstallSceneList("scenes.json");      // checks every scene; Engine::SetSceneList
+//   engine.LoadSceneNow(0);
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.hpp"
+#include "engine/io/json_reader.hpp"
+#include "engine/io/type_registry.hpp"
+
+namespace engine {
+
+class Texture;
+
+class DataLoader {
+ public:
+  /// `dataDir` is the folder file names are relative to. The registry must outlive the loader.
+  DataLoader(Engine& engine, const TypeRegistry& registry, std::string dataDir);
+  ~DataLoader();
+  DataLoader(const DataLoader&) = delete;
+  DataLoader& operator=(const DataLoader&) = delete;
+
+  [[nodiscard]] const std::string& DataDir() const { return dataDir_; }
+  [[nodiscard]] const TypeRegistry& Registry() const { return *registry_; }
+  [[nodiscard]] Engine& OwnerEngine() const { return *engine_; }
+
+  // ---- scenes -------------------------------------------------------------------------------
+  /// Reads the scene list and checks every scene it names (and their templates, images and
+  /// assets). Throws DataFileError; on success the entries build from the checked files.
+  [[nodiscard]] std::vector<SceneEntry> LoadSceneList(const std::string& file = "scenes.json");
+  /// LoadSceneList, then hands the list to the engine.
+  void InstallSceneList(const std::string& file = "scenes.json");
+  /// Reads and checks one scene file; the entry builds it. Throws DataFileError.
+  [[nodiscard]] SceneEntry LoadSceneFile(const std::string& file);
+  /// Checks a scene file's text without touching anything; throws DataFileError. (Fuzzing, tools.)
+  void CheckSceneText(const std::string& text, const std::string& file);
+
+  // ---- templates, assets, images --------------------------------------------------------------
+  /// The template in a file (read and checked once, then shared). Throws DataFileError.
+  [[nodiscard]] std::shared_ptr<const ObjectTemplate> LoadTemplate(const std::string& file);
+  /// Reads a data asset file, adds the asset to the engine under its file name (which enables
+  /// it) and returns it; an asset already loaded from that file is returned as it is.
+  /// Throws DataFileError.
+  DataAsset& LoadAsset(const std::string& file);
+  /// Loads every *.json file under assets/ of the data folder, in name order (none: nothing).
+  void LoadAllAssets(const std::string& folder = "assets");
+  /// The image in a file (read once, then shared). Throws DataFileError.
+  [[nodiscard]] std::shared_ptr<Texture> LoadImage(const std::string& file);
+
+  // ---- writing back -------------------------------------------------------------------------
+  /// Writes every readable field of `component` into the data file `file` (a scene or template
+  /// file holding the component's object, or a file of the form {"type": T, "fields": {...}}),
+  /// keeping everything else in the file. The old file is kept as file.bak, and the new content
+  /// goes to a side file that is flushed and renamed over the file, so a crash leaves the old or
+  /// the new file whole. Throws DataFileError when the file has no place for the component or
+  /// cannot be written.
+  void WriteBackComponent(const Component& component, const std::string& file);
+  /// The same for a data asset, into its own file (SourceFile()).
+  void WriteBackAsset(const DataAsset& asset);
+
+  // ---- what live editing and the dump need ----------------------------------------------------
+  /// The scene file that the active scene was built from ("" when it came from no file).
+  [[nodiscard]] std::string ActiveSceneFile() const;
+  /// Every file read so far that live editing watches: scenes, templates and assets.
+  [[nodiscard]] std::vector<std::string> WatchedFiles() const;
+  /// The text and checked document last accepted for a file (null when never read).
+  struct CheckedFile {
+    std::string text;
+    Json doc;
+  };
+  [[nodiscard]] const CheckedFile* Checked(const std::string& file) const;
+  enum class FileKind { None, Scene, Template, Asset };
+  [[nodiscard]] FileKind KindOf(const std::string& file) const;
+  /// Reads a watched file again and checks it; on success the new version replaces the old one
+  /// for later builds and the old version is returned. Throws DataFileError (the old version
+  /// stays).
+  CheckedFile Reread(const std::string& file);
+  /// The resolver for writing (image files by texture).
+  [[nodiscard]] DataResolver& WriteResolver();
+
+  /// Applies `fields` (a JSON object of field values) to a live component or asset, with the
+  /// references of the active scene. Throws DataError (nothing is changed then: the values are
+  /// checked first).
+  void ApplyFields(Component& component, const Json& fields);
+  void ApplyFields(DataAsset& asset, const Json& fields);
+
+  /// A path inside the data folder, or a DataFileError naming `where` when `relative` would leave
+  /// it or is empty.
+  [[nodiscard]] std::string Resolve(const std::string& relative) const;
+  /// Whether `relative` is a file name a data file may use (relative, no "..", not empty).
+  [[nodiscard]] static bool SafeRelativePath(const std::string& relative);
+
+ private:
+  class CheckResolver;
+  class BuildResolver;
+  class Checker;
+  struct Declared;
+  using PendingFields = std::vector<std::pair<Component*, const Json*>>;
+
+  CheckedFile& ReadChecked(const std::string& file, FileKind kind);
+  // Checks a parsed file of its kind; throws DataFileError. Nothing is kept.
+  void CheckDocument(const std::string& file, const std::string& text, const Json& doc,
+                     FileKind kind);
+  SceneObject& BuildObject(const Json& decl, Transform* parent, PendingFields& pending);
+  SceneObject& BuildTemplateInstance(const std::string& file, Transform* parent);
+  void ApplyPending(const PendingFields& pending, DataResolver& resolver, const std::string& file);
+  void BuildScene(const std::string& file, Scene& scene);
+  std::unique_ptr<DataAsset> ReadAsset(const std::string& file, const CheckedFile& checked);
+  void ApplyChecked(const TypeInfo& type, void* live, void* scratch, const Json& fields);
+  [[noreturn]] void Refuse(const std::string& file, const std::string& text,
+                           const DataError& error) const;
+
+  Engine* engine_;
+  const TypeRegistry* registry_;
+  std::string dataDir_;
+  std::map<std::string, CheckedFile> files_;
+  std::map<std::string, FileKind> kinds_;
+  std::map<std::string, std::unique_ptr<Declared>> templateDeclared_;
+  std::map<std::string, std::shared_ptr<ObjectTemplate>> templates_;
+  std::map<std::string, std::shared_ptr<Texture>> images_;
+  std::map<const Texture*, std::string> imageFiles_;
+  std::set<std::string> reading_;  // files being read now, to catch files that include each other
+  std::map<int, std::string> sceneFiles_;  // scene list index -> file
+  // The scene last built from a file, to tell which file the active scene came from.
+  const Scene* builtScene_ = nullptr;
+  std::string builtSceneName_;
+  int builtSceneIndex_ = -2;
+  std::string builtSceneFile_;
+  std::unique_ptr<CheckResolver> writeResolver_;
+};
+
+}  // namespace engine
