@@ -1,0 +1,306 @@
+#include "game/save/encryption.hpp"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "game/save/save_files.hpp"
+
+namespace hopfill {
+namespace {
+
+constexpr std::size_t kBuffer = static_cast<std::size_t>(Encryption::BufferSize);
+constexpr std::size_t kDigest = 32;
+constexpr std::size_t kBlock = 16;
+
+struct CipherFree {
+  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+struct DigestFree {
+  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+};
+using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherFree>;
+using DigestCtx = std::unique_ptr<EVP_MD_CTX, DigestFree>;
+
+/// A heap buffer that is wiped before it is freed: it held plaintext.
+class WipedBuffer {
+ public:
+  explicit WipedBuffer(std::size_t size) : bytes_(size) {}
+  ~WipedBuffer() { OPENSSL_cleanse(bytes_.data(), bytes_.size()); }
+  WipedBuffer(const WipedBuffer&) = delete;
+  WipedBuffer& operator=(const WipedBuffer&) = delete;
+  std::uint8_t* Data() { return bytes_.data(); }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+/// A key on the stack, wiped when it goes.
+struct WipedKey {
+  ContainerKey bytes{};
+  ~WipedKey() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+};
+
+[[noreturn]] void OpenSslFailure(const char* what) {
+  throw std::runtime_error(std::string("OpenSSL failed to ") + what);
+}
+
+CipherCtx MakeCipher(const KeyDeriver& deriveKey, const ContainerBlock& iv,
+                     const ContainerBlock& salt, bool encrypt) {
+  WipedKey key;
+  deriveKey(salt, key.bytes);
+  CipherCtx ctx(EVP_CIPHER_CTX_new());
+  if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.bytes.data(), iv.data(),
+                                encrypt ? 1 : 0) != 1) {
+    OpenSslFailure("set up AES-256-CBC");
+  }
+  return ctx;
+}
+
+DigestCtx MakeSha256() {
+  DigestCtx ctx(EVP_MD_CTX_new());
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) {
+    OpenSslFailure("set up SHA-256");
+  }
+  return ctx;
+}
+
+void Digest(EVP_MD_CTX* sha, const std::uint8_t* bytes, std::size_t count) {
+  if (count > 0 && EVP_DigestUpdate(sha, bytes, count) != 1) OpenSslFailure("digest");
+}
+
+/// Encrypts what it is given and writes the ciphertext to the sink.
+class EncryptingWriter {
+ public:
+  EncryptingWriter(EVP_CIPHER_CTX* ctx, ByteSink& out) : ctx_(ctx), out_(out), buf_(kBuffer + kBlock) {}
+
+  void Write(const std::uint8_t* bytes, std::size_t count) {
+    while (count > 0) {
+      const std::size_t n = std::min(count, kBuffer);
+      int produced = 0;
+      if (EVP_EncryptUpdate(ctx_, buf_.data(), &produced, bytes, static_cast<int>(n)) != 1) {
+        OpenSslFailure("encrypt");
+      }
+      out_.Write(buf_.data(), static_cast<std::size_t>(produced));
+      bytes += n;
+      count -= n;
+    }
+  }
+
+  void Finish() {
+    int produced = 0;
+    if (EVP_EncryptFinal_ex(ctx_, buf_.data(), &produced) != 1) OpenSslFailure("encrypt");
+    out_.Write(buf_.data(), static_cast<std::size_t>(produced));
+  }
+
+ private:
+  EVP_CIPHER_CTX* ctx_;
+  ByteSink& out_;
+  std::vector<std::uint8_t> buf_;  // ciphertext only
+};
+
+/// Decrypts the source on demand. Read gives fewer bytes than asked only at the end of the
+/// data, where the padding is checked.
+class DecryptingReader {
+ public:
+  DecryptingReader(EVP_CIPHER_CTX* ctx, ByteSource& in)
+      : ctx_(ctx), in_(in), cipher_(kBuffer), plain_(kBuffer + kBlock) {}
+
+  std::size_t Read(std::uint8_t* into, std::size_t count) {
+    std::size_t got = 0;
+    while (got < count) {
+      if (pos_ == len_ && !Fill()) break;
+      const std::size_t n = std::min(count - got, len_ - pos_);
+      std::copy_n(plain_.Data() + pos_, n, into + got);
+      pos_ += n;
+      got += n;
+    }
+    return got;
+  }
+
+ private:
+  bool Fill() {
+    pos_ = len_ = 0;
+    while (len_ == 0) {
+      if (finished_) return false;
+      const std::size_t n = in_.Read(cipher_.data(), kBuffer);
+      int produced = 0;
+      if (n == 0) {
+        finished_ = true;
+        if (EVP_DecryptFinal_ex(ctx_, plain_.Data(), &produced) != 1) {
+          throw CipherError(total_ % kBlock != 0 || total_ == 0
+                                ? "The input data is not a complete block."
+                                : "Padding is invalid and cannot be removed.");
+        }
+      } else {
+        total_ += n;
+        if (EVP_DecryptUpdate(ctx_, plain_.Data(), &produced, cipher_.data(), static_cast<int>(n)) !=
+            1) {
+          OpenSslFailure("decrypt");
+        }
+      }
+      len_ = static_cast<std::size_t>(produced);
+    }
+    return true;
+  }
+
+  EVP_CIPHER_CTX* ctx_;
+  ByteSource& in_;
+  std::vector<std::uint8_t> cipher_;
+  WipedBuffer plain_;
+  std::size_t pos_ = 0, len_ = 0;
+  std::uint64_t total_ = 0;
+  bool finished_ = false;
+};
+
+}  // namespace
+
+void Encryption::DeriveContainerKey(std::string_view password, const ContainerBlock& salt,
+                                    ContainerKey& key) {
+  if (PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(password.size()), salt.data(),
+                             static_cast<int>(salt.size()), Iterations,
+                             static_cast<int>(key.size()), key.data()) != 1) {
+    OpenSslFailure("derive the key");
+  }
+}
+
+KeyDeriver Encryption::PasswordDeriver(std::string password) {
+  return [password = std::move(password)](const ContainerBlock& salt, ContainerKey& key) {
+    DeriveContainerKey(password, salt, key);
+  };
+}
+
+void Encryption::GenerateRandomBytes(std::span<std::uint8_t> out) {
+  if (RAND_bytes(out.data(), static_cast<int>(out.size())) != 1) {
+    OpenSslFailure("draw random bytes");
+  }
+}
+
+bool Encryption::CheckByteArrays(std::span<const std::uint8_t> b1,
+                                 std::span<const std::uint8_t> b2) {
+  if (b1.size() != b2.size()) return false;
+  return b1.empty() || CRYPTO_memcmp(b1.data(), b2.data(), b1.size()) == 0;
+}
+
+void Encryption::EncryptStream(ByteSource& in, std::uint64_t length, ByteSink& out,
+                               const ContainerBlock& iv, const ContainerBlock& salt,
+                               const KeyDeriver& deriveKey) {
+  if (length > static_cast<std::uint64_t>(MaxPayload)) {
+    throw std::runtime_error("A save container holds at most 2147483647 bytes");
+  }
+  CipherCtx ctx = MakeCipher(deriveKey, iv, salt, true);
+  DigestCtx sha = MakeSha256();
+  out.Write(iv.data(), iv.size());
+  out.Write(salt.data(), salt.size());
+
+  EncryptingWriter writer(ctx.get(), out);
+  std::uint8_t header[16];
+  StoreLE64(header, length);
+  StoreLE64(header + 8, FcTag);
+  writer.Write(header, sizeof header);
+
+  WipedBuffer buffer(kBuffer);
+  std::uint64_t left = length;
+  while (left > 0) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kBuffer));
+    const std::size_t n = in.Read(buffer.Data(), want);
+    if (n == 0) throw std::runtime_error("The file got shorter while it was being encrypted");
+    Digest(sha.get(), buffer.Data(), n);
+    writer.Write(buffer.Data(), n);
+    left -= n;
+  }
+  if (in.Read(buffer.Data(), 1) != 0) {
+    throw std::runtime_error("The file grew while it was being encrypted");
+  }
+  std::uint8_t digest[EVP_MAX_MD_SIZE];
+  unsigned int digestLen = 0;
+  if (EVP_DigestFinal_ex(sha.get(), digest, &digestLen) != 1) OpenSslFailure("digest");
+  writer.Write(digest, digestLen);
+  writer.Finish();
+}
+
+void Encryption::DecryptStream(ByteSource& in, ByteSink& out, const KeyDeriver& deriveKey) {
+  ContainerBlock iv{}, salt{};
+  const std::size_t clear = in.Read(iv.data(), iv.size()) + in.Read(salt.data(), salt.size());
+  const std::optional<std::uint64_t> rest = in.Remaining();
+  // Known sizes are checked before the key is derived or anything is allocated.
+  if (clear < 32 || (rest && (*rest == 0 || *rest % kBlock != 0))) {
+    throw CipherError("The input data is not a complete block.");
+  }
+  CipherCtx ctx = MakeCipher(deriveKey, iv, salt, false);
+  DecryptingReader reader(ctx.get(), in);
+
+  std::uint8_t header[16];
+  if (reader.Read(header, sizeof header) != sizeof header) {
+    throw CipherError("Unable to read beyond the end of the stream.");
+  }
+  const auto length = static_cast<std::int64_t>(LoadLE64(header));
+  if (LoadLE64(header + 8) != FcTag) throw CryptoHelpException("File destroyed");
+  if (length < 0 || length > MaxPayload ||
+      (rest && ContainerSize(static_cast<std::uint64_t>(length)) != *rest + 32)) {
+    throw CryptoHelpException("File size mismatch");
+  }
+
+  DigestCtx sha = MakeSha256();
+  WipedBuffer buffer(kBuffer);
+  std::int32_t total = 0;
+  auto copy = [&](std::size_t want) {
+    const std::size_t n = reader.Read(buffer.Data(), want);
+    out.Write(buffer.Data(), n);
+    Digest(sha.get(), buffer.Data(), n);
+    total += static_cast<std::int32_t>(n);
+  };
+  const std::int64_t full = length / BufferSize;
+  for (std::int64_t i = 0; i < full; ++i) copy(kBuffer);
+  const std::int64_t remainder = length - full * BufferSize;
+  if (remainder >= 1) copy(static_cast<std::size_t>(remainder));
+
+  std::uint8_t computed[EVP_MAX_MD_SIZE];
+  unsigned int computedLen = 0;
+  if (EVP_DigestFinal_ex(sha.get(), computed, &computedLen) != 1) OpenSslFailure("digest");
+  std::uint8_t stored[kDigest];
+  const std::size_t storedLen = reader.Read(stored, kDigest);
+  if (storedLen < kDigest ||
+      !CheckByteArrays(std::span(stored, storedLen), std::span(computed, computedLen))) {
+    throw CryptoHelpException("File destroyed");
+  }
+  // Reaching the end checks the padding; anything behind the digest means a damaged file.
+  std::uint8_t extra = 0;
+  if (reader.Read(&extra, 1) != 0 || total != length) {
+    throw CryptoHelpException("File size mismatch");
+  }
+}
+
+void Encryption::EncryptFile(const std::string& inFile, const std::string& outFile,
+                             const std::string& password) {
+  savefiles::UniqueFd in = savefiles::OpenForReading(inFile);
+  FdSource source(in.Get(), inFile);
+  const std::optional<std::uint64_t> length = source.Remaining();
+  if (!length) {
+    throw std::runtime_error("Can only encrypt a regular file: " + inFile);
+  }
+  ContainerBlock iv{}, salt{};
+  GenerateRandomBytes(iv);
+  GenerateRandomBytes(salt);
+
+  savefiles::SideFile side(outFile);
+  FdSink sink(side.Fd(), side.Path());
+  EncryptStream(source, *length, sink, iv, salt, PasswordDeriver(password));
+  side.Commit();
+}
+
+void Encryption::DecryptFile(const std::string& inFile, const std::string& outFile,
+                             const std::string& password) {
+  savefiles::UniqueFd in = savefiles::OpenForReading(inFile);
+  savefiles::UniqueFd out = savefiles::CreateOrTruncate(outFile);
+  FdSource source(in.Get(), inFile);
+  FdSink sink(out.Get(), outFile);
+  DecryptStream(source, sink, PasswordDeriver(password));
+  out.Close(outFile);
+}
+
+}  // namespace hopfill

@@ -1,0 +1,159 @@
+#include "game/save/saveable.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "engine/core/log.hpp"
+#include "engine/io/paths.hpp"
+#include "game/save/encryption.hpp"
+#include "game/save/pass_phrase.hpp"
+#include "game/save/save_files.hpp"
+#include "game/save/text_encryption.hpp"
+
+namespace hopfill {
+namespace {
+
+std::optional<std::string>& PasswordSlot() {
+  static std::optional<std::string> password;
+  return password;
+}
+
+/// Removes the temporary file when the save or load ends, however it ends.
+class TempFileGuard {
+ public:
+  explicit TempFileGuard(const std::string& path) : path_(path) {}
+  ~TempFileGuard() { savefiles::RemoveIfPresent(path_); }
+  TempFileGuard(const TempFileGuard&) = delete;
+  TempFileGuard& operator=(const TempFileGuard&) = delete;
+
+ private:
+  const std::string& path_;
+};
+
+/// Collects small writes so a payload reaches the file in one write.
+class BufferedSink final : public ByteSink {
+ public:
+  explicit BufferedSink(ByteSink& out) : out_(out) {}
+  void Write(const std::uint8_t* bytes, std::size_t count) override {
+    buffer_.insert(buffer_.end(), bytes, bytes + count);
+  }
+  void Flush() {
+    out_.Write(buffer_.data(), buffer_.size());
+    buffer_.clear();
+  }
+
+ private:
+  ByteSink& out_;
+  std::vector<std::uint8_t> buffer_;
+};
+
+}  // namespace
+
+const std::string& Saveable::Password() {
+  auto& slot = PasswordSlot();
+  if (!slot) slot = ReadPassPhrase(engine::Paths::DataDir());
+  return *slot;
+}
+
+void Saveable::SetPassword(const std::string& value) {
+  CheckPassPhrase(value, "the program");
+  PasswordSlot() = value;
+}
+
+void Saveable::ResetPassword() { PasswordSlot().reset(); }
+
+std::string Saveable::FileNameFor(std::string_view assetName) {
+  return TextEncryption::Encrypt(assetName, Password());
+}
+
+std::string Saveable::TempFileNameFor(std::string_view assetName) {
+  return "temp" + FileNameFor(assetName);
+}
+
+void Saveable::Initialize(const std::string& s) {
+  const std::string name = FileNameFor(s);
+  const std::string folder = engine::Paths::PersistentDataDir();
+  filePath_ = folder + "/" + name;
+  tempFilePath_ = folder + "/temp" + name;
+  // Only this asset's own leftovers: the folder may hold other files.
+  savefiles::RemoveIfPresent(tempFilePath_);
+  savefiles::RemoveStaleSideFiles(filePath_);
+}
+
+void Saveable::Save(const WriteAction& writeAction) {
+  if (filePath_.empty() || tempFilePath_.empty()) return;
+  const std::string folder = filePath_.substr(0, filePath_.find_last_of('/'));
+  engine::Paths::EnsureDir(folder);
+
+  TempFileGuard guard(tempFilePath_);
+  {
+    savefiles::UniqueFd fd = savefiles::CreateExclusive(tempFilePath_);
+    FdSink file(fd.Get(), tempFilePath_);
+    BufferedSink sink(file);
+    BinaryWriter writer(sink);
+    if (writeAction) writeAction(writer);
+    sink.Flush();
+    fd.Close(tempFilePath_);
+  }
+  engine::Log::Info("Saving..");
+  Encryption::EncryptFile(tempFilePath_, filePath_, Password());
+}
+
+void Saveable::DeleteDamaged(const std::string& error) {
+  savefiles::RemoveIfPresent(filePath_);
+  engine::Log::Warning("An error occured while decrypting the saved file for: {}. File is deleted.\nError: {}",
+                       Name(), error);
+}
+
+void Saveable::Load(const ReadAction& readAction) {
+  if (filePath_.empty() || tempFilePath_.empty()) return;
+  struct stat st {};
+  if (::stat(filePath_.c_str(), &st) != 0) {
+    if (errno != ENOENT) {
+      engine::Log::Warning("The saved file for: {} cannot be read; it is kept.\nError: {}", Name(),
+                           std::strerror(errno));
+    }
+    return;
+  }
+
+  TempFileGuard guard(tempFilePath_);
+  try {
+    savefiles::UniqueFd in = savefiles::OpenForReading(filePath_);
+    savefiles::UniqueFd out = savefiles::CreateExclusive(tempFilePath_);
+    FdSource source(in.Get(), filePath_);
+    FdSink sink(out.Get(), tempFilePath_);
+    Encryption::DecryptStream(source, sink, Encryption::PasswordDeriver(Password()));
+    out.Close(tempFilePath_);
+  } catch (const CryptoHelpException& e) {
+    DeleteDamaged(e.what());
+    return;
+  } catch (const CipherError& e) {
+    DeleteDamaged(e.what());
+    return;
+  } catch (const std::system_error& e) {
+    engine::Log::Warning("The saved file for: {} cannot be read; it is kept.\nError: {}", Name(),
+                         e.what());
+    return;
+  }
+
+  try {
+    savefiles::UniqueFd fd = savefiles::OpenForReading(tempFilePath_);
+    FdSource source(fd.Get(), tempFilePath_);
+    BinaryReader reader(source);
+    if (readAction) readAction(reader);
+  } catch (const EndOfDataError& e) {
+    // A verified container whose payload is too short for this asset: damaged all the same.
+    DeleteDamaged(e.what());
+    return;
+  }
+  engine::Log::Info("Loading...");
+}
+
+void Saveable::RemoveStoredFile() {
+  if (!filePath_.empty()) savefiles::RemoveIfPresent(filePath_);
+}
+
+}  // namespace hopfill
