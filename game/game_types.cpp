@@ -1,10 +1,13 @@
 #include "game/game_types.hpp"
 
+#include "game/save/resource.hpp"
+
 namespace hopfill {
 
 void RegisterGameTypes(engine::TypeRegistry& registry) {
   engine::RegisterEngineTypes(registry);
   // One line per subsystem, e.g. RegisterBoardTypes(registry);
+  RegisterSaveTypes(registry);
 }
 
 }  // namespace hopfill
