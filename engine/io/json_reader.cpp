@@ -113,7 +113,15 @@ class StrictBuilder {
     static const std::regex where(R"(parse error at line (\d+), column (\d+): (.*))");
     std::cmatch m;
     const char* what = ex.what();
-    if (std::regex_search(what, m, where)) {
+    if (rootEnd_ != std::string::npos) {
+      // nlohmann's text for this names the whole document as "last read"; say it plainly.
+      std::size_t at = rootEnd_;
+      while (at < text_.size() && (text_[at] == ' ' || text_[at] == '\n' || text_[at] == '\r' ||
+                                   text_[at] == '\t'))
+        ++at;
+      std::tie(line_, column_) = LineColumnAt(text_, at);
+      message_ = "unexpected text after the end of the document";
+    } else if (std::regex_search(what, m, where)) {
       line_ = std::stoi(m[1].str());
       column_ = std::stoi(m[2].str());
       message_ = m[3].str();
@@ -173,6 +181,7 @@ class StrictBuilder {
   template <typename V>
   bool Value(V&& v) {
     std::string token;
+    if (stack_.empty()) rootEnd_ = Offset();
     Place(Json(std::forward<V>(v)), token);
     return true;
   }
@@ -191,7 +200,11 @@ class StrictBuilder {
 
   bool Close() {
     stack_.pop_back();
-    if (!stack_.empty()) tokens_.pop_back();
+    if (!stack_.empty()) {
+      tokens_.pop_back();
+    } else {
+      rootEnd_ = Offset();
+    }
     return true;
   }
 
@@ -202,6 +215,7 @@ class StrictBuilder {
   std::vector<std::string> tokens_;  // where each open container sits in its parent
   std::string pendingKey_;
   Json* member_ = nullptr;
+  std::size_t rootEnd_ = std::string::npos;  // where the document's root value ended
   bool failed_ = false;
   int line_ = 1, column_ = 1;
   std::string pointer_;

@@ -1,0 +1,395 @@
+#include "engine/io/data_loader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/io/texture.hpp"
+#include "tests/common/test_world.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Hue : std::int32_t { white = 0, black = 1, red = 2 };
+
+struct Stage {
+  std::vector<std::int32_t> steps;
+  Hue hue = Hue::white;
+};
+
+class Counter : public engine::DataAsset {
+ public:
+  std::int32_t amount = 0;
+  Counter* next = nullptr;
+  int enables = 0;
+  void OnEnable() override { ++enables; }
+};
+
+class Follower : public engine::Component {
+ public:
+  float delay = 0;
+  engine::Ref<engine::SceneObject> leader;
+};
+
+class Mover : public engine::Component {
+ public:
+  std::int32_t width = 0;
+  float speed = 1;
+  Hue hue = Hue::white;
+  engine::Ref<engine::SceneObject> target;
+  engine::Ref<Follower> follower;
+  engine::Ref<engine::Transform> anchor;
+  std::shared_ptr<engine::Texture> map;
+  engine::ObjectTemplate prefab;
+  Counter* counter = nullptr;
+  std::vector<Stage> stages;
+
+  // What the fields held when the hooks ran: a loader must set them first.
+  std::int32_t widthAtCreate = -1;
+  bool targetAtCreate = false;
+  void OnCreate() override {
+    widthAtCreate = width;
+    targetAtCreate = static_cast<bool>(target);
+  }
+};
+
+void RegisterTestTypes(engine::TypeRegistry& r) {
+  engine::RegisterEngineTypes(r);
+  r.RegisterEnum<Hue>("Hue", {{"white", Hue::white}, {"black", Hue::black}, {"red", Hue::red}});
+  r.RegisterRecord<Stage>("Stage").Field("steps", &Stage::steps).Field("hue", &Stage::hue);
+  r.RegisterAsset<Counter>("Counter").Field("amount", &Counter::amount).Field("next", &Counter::next);
+  r.RegisterComponent<Follower>("Follower")
+      .Field("delay", &Follower::delay)
+      .Field("leader", &Follower::leader);
+  r.RegisterComponent<Mover>("Mover")
+      .Field("width", &Mover::width)
+      .Field("speed", &Mover::speed)
+      .Field("hue", &Mover::hue)
+      .Field("target", &Mover::target)
+      .Field("follower", &Mover::follower)
+      .Field("anchor", &Mover::anchor)
+      .Field("map", &Mover::map)
+      .Field("prefab", &Mover::prefab)
+      .Field("counter", &Mover::counter)
+      .Field("stages", &Mover::stages);
+}
+
+class LoaderTest : public ::testing::Test {
+ protected:
+  explicit LoaderTest(std::string dataDir = testing_world::TestData("scenes/good"))
+      : loader(world.Engine(), registry, std::move(dataDir)) {
+    RegisterTestTypes(registry);
+    engine::Log::SetStderrEnabled(false);
+  }
+  testing_world::TestWorld world;
+  engine::TypeRegistry registry;
+  engine::DataLoader loader;
+};
+
+TEST_F(LoaderTest, ASceneFileBuildsItsObjectsComponentsAndReferences) {
+  loader.InstallSceneList();
+  ASSERT_EQ(world.Engine().SceneCount(), 2);
+  EXPECT_EQ(world.Engine().SceneList()[0].name, "First");
+  EXPECT_EQ(world.Engine().SceneList()[1].name, "second");  // no name: the file's stem
+  world.Engine().LoadSceneNow(0);
+  engine::Scene& scene = world.Engine().ActiveScene();
+  EXPECT_EQ(loader.ActiveSceneFile(), "scenes/first.json");
+
+  engine::SceneObject* board = scene.FindByPath("Board");
+  ASSERT_NE(board, nullptr);
+  EXPECT_EQ(board->Transform().LocalPosition(), engine::Vec3(1, 2, 3));
+  EXPECT_NEAR(board->Transform().LocalEulerAngles().y, 90.0f, 1e-3f);
+  EXPECT_EQ(board->Transform().LocalScale(), engine::Vec3(2, 2, 2));
+  engine::SceneObject* hand = scene.FindByPath("Board/Arm/Hand");
+  ASSERT_NE(hand, nullptr);
+  EXPECT_FALSE(hand->ActiveSelf());
+
+  auto* mover = board->GetComponent<Mover>();
+  ASSERT_NE(mover, nullptr);
+  EXPECT_EQ(mover->width, 7);
+  EXPECT_EQ(mover->widthAtCreate, 7) << "fields must be set before OnCreate";
+  EXPECT_TRUE(mover->targetAtCreate) << "references must resolve before OnCreate";
+  EXPECT_EQ(mover->speed, 2.5f);
+  EXPECT_EQ(mover->hue, Hue::red);
+  EXPECT_EQ(mover->target.Get(), hand);
+  EXPECT_EQ(mover->anchor.Get(), &scene.FindByPath("Board/Arm")->Transform());
+  EXPECT_EQ(mover->follower.Get(), scene.FindByPath("Chaser")->GetComponent<Follower>());
+  ASSERT_NE(mover->map, nullptr);
+  EXPECT_EQ(mover->map->Width(), 2);
+  EXPECT_EQ(mover->map->GetPixel(0, 1), engine::Color::Red());  // top-left in the file
+  EXPECT_EQ(mover->prefab.name, "prefabs/crate.json");
+  ASSERT_NE(mover->counter, nullptr);
+  EXPECT_EQ(mover->counter->amount, 12);
+  EXPECT_EQ(mover->counter, world.Engine().FindAsset("assets/coins.json"));
+  ASSERT_EQ(mover->stages.size(), 2u);
+  EXPECT_EQ(mover->stages[0].steps, (std::vector<std::int32_t>{1, 2, 3}));
+  EXPECT_EQ(mover->stages[0].hue, Hue::black);
+  EXPECT_TRUE(mover->stages[1].steps.empty());
+
+  // The template instance: renamed, placed, its Follower changed rather than doubled, and the
+  // template's own reference resolved inside this instance.
+  engine::SceneObject* crate = scene.FindByPath("BigCrate");
+  ASSERT_NE(crate, nullptr);
+  EXPECT_EQ(crate->Transform().LocalPosition(), engine::Vec3(5, 0, 0));
+  ASSERT_EQ(crate->GetComponents<Follower>().size(), 1u);
+  EXPECT_EQ(crate->GetComponent<Follower>()->delay, 9.0f);
+  EXPECT_EQ(crate->GetComponent<Follower>()->leader.Get(), scene.FindByPath("BigCrate/Lid"));
+
+  world.Engine().LoadSceneNow(1);
+  auto* lonely = world.Engine().ActiveScene().FindByPath("Lonely");
+  ASSERT_NE(lonely, nullptr);
+  EXPECT_FALSE(lonely->GetComponent<Follower>()->Enabled());
+  EXPECT_EQ(loader.ActiveSceneFile(), "scenes/second.json");
+}
+
+TEST_F(LoaderTest, TemplatesInstantiateWithTheirOwnReferences) {
+  auto tmpl = loader.LoadTemplate("prefabs/crate.json");
+  engine::SceneObject& a = world.Engine().Instantiate(*tmpl, {1, 0, 0});
+  engine::SceneObject& b = world.Engine().Instantiate(*tmpl, {2, 0, 0});
+  ASSERT_NE(&a, &b);
+  EXPECT_EQ(a.GetComponent<Follower>()->leader.Get(), &a.Transform().GetChild(0)->Object());
+  EXPECT_EQ(b.GetComponent<Follower>()->leader.Get(), &b.Transform().GetChild(0)->Object());
+  EXPECT_EQ(b.Transform().Position(), engine::Vec3(2, 0, 0));
+  EXPECT_EQ(loader.LoadTemplate("prefabs/crate.json"), tmpl) << "a template is read once";
+}
+
+TEST_F(LoaderTest, AssetsLoadOnceEnabledAndReferToEachOther) {
+  loader.LoadAllAssets();
+  auto* coins = dynamic_cast<Counter*>(world.Engine().FindAsset("assets/coins.json"));
+  auto* gems = dynamic_cast<Counter*>(world.Engine().FindAsset("assets/gems.json"));
+  ASSERT_NE(coins, nullptr);
+  ASSERT_NE(gems, nullptr);
+  EXPECT_EQ(gems->amount, 3);
+  EXPECT_EQ(gems->next, coins);
+  EXPECT_EQ(coins->enables, 1);
+  EXPECT_EQ(coins->SourceFile(), "assets/coins.json");
+  EXPECT_EQ(&loader.LoadAsset("assets/coins.json"), coins);
+  EXPECT_EQ(coins->enables, 1);
+}
+
+// ---- broken files ---------------------------------------------------------------------------
+
+class BrokenFileTest : public LoaderTest {
+ protected:
+  BrokenFileTest() : LoaderTest(testing_world::TestData("scenes")) {}
+};
+
+struct BrokenCase {
+  std::string file;
+  std::string message;
+};
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+TEST_F(BrokenFileTest, EachWrongFileIsRefusedWithItsOwnMessage) {
+  const BrokenCase cases[] = {
+      {"duplicate_key.json", "broken/duplicate_key.json:5:7 (/objects/0/name): duplicate key \"name\""},
+      {"int_too_big.json",
+       "broken/int_too_big.json:9:13 (/objects/0/components/0/fields/width): 1e20 is not a 32-bit "
+       "integer"},
+      {"int_fraction.json",
+       "broken/int_fraction.json:1:72 (/objects/0/components/0/fields/width): 2.5 is not a 32-bit "
+       "integer"},
+      {"nul_byte.json", "broken/nul_byte.json:2:1: a NUL byte; data files are text"},
+      {"junk_after.json",
+       "broken/junk_after.json:1:17: unexpected text after the end of the document"},
+      {"trailing_comma.json",
+       "broken/trailing_comma.json:1:16: syntax error while parsing object key - unexpected '}'; "
+       "expected string literal"},
+      {"too_deep.json", "broken/too_deep.json:1:140 (/objects/0/components/0/fields/stages" +
+                            Repeat("/0", 57) + "): nesting deeper than 64 levels"},
+      {"not_utf8.json",
+       "broken/not_utf8.json:1:24: syntax error while parsing value - invalid string: ill-formed "
+       "UTF-8 byte; last read: '\"\xFF'"},
+      {"unknown_type.json",
+       "broken/unknown_type.json:3:35 (/objects/0/components/0/type): unknown component type \"Nope\""},
+      {"unknown_field.json",
+       "broken/unknown_field.json:3:63 (/objects/0/components/0/fields/widht): Mover has no field "
+       "\"widht\""},
+      {"wrong_type.json",
+       "broken/wrong_type.json:3:63 (/objects/0/components/0/fields/width): \"wide\" is not a "
+       "number; expected a 32-bit integer"},
+      {"unknown_enum.json",
+       "broken/unknown_enum.json:3:63 (/objects/0/components/0/fields/hue): \"purple\" is not a Hue "
+       "(one of white, black, red)"},
+      {"dangling_reference.json",
+       "broken/dangling_reference.json:3:63 (/objects/0/components/0/fields/target): no object at "
+       "path \"A/Nowhere\" in this file"},
+      {"reference_wrong_component.json",
+       "broken/reference_wrong_component.json:3:63 (/objects/0/components/0/fields/follower): the "
+       "object \"B\" has no component of the field's type"},
+      {"duplicate_path.json",
+       "broken/duplicate_path.json:3:63 (/objects/0/components/0/fields/target): the path \"Twin\" "
+       "names 2 objects; a reference needs a unique path"},
+      {"missing_image.json",
+       "broken/missing_image.json:3:63 (/objects/0/components/0/fields/map): no image file "
+       "\"good/images/missing.png\""},
+      {"broken_image.json",
+       "broken/broken_image.json:3:63 (/objects/0/components/0/fields/map): the image "
+       "\"good/images/broken.png\" cannot be read: "},
+      {"image_outside.json",
+       "broken/image_outside.json:3:63 (/objects/0/components/0/fields/map): "
+       "\"../../../etc/passwd\": a data file name must be relative to the data folder and stay "
+       "inside it"},
+      {"missing_template.json",
+       "broken/missing_template.json:3:6 (/objects/0/template): good/prefabs/none.json: the file "
+       "is missing or cannot be read"},
+      {"self_template.json",
+       "broken/self_template.json:3:6 (/objects/0/template): broken/self_template.json: the file "
+       "includes itself (through the files it names)"},
+      {"missing_name.json",
+       "broken/missing_name.json:3:5 (/objects/0): an object declaration needs a \"name\""},
+      {"slash_in_name.json",
+       "broken/slash_in_name.json:3:6 (/objects/0/name): \"A/B\" has a '/', which separates the "
+       "names of a path"},
+      {"unknown_key.json",
+       "broken/unknown_key.json:3:19 (/objects/0/colour): unknown key \"colour\" in an object "
+       "declaration (expected name, active, position, rotation, scale, components, children, "
+       "template)"},
+      {"no_objects.json", "broken/no_objects.json:1:1: a scene file needs \"objects\""},
+      {"bad_position.json",
+       "broken/bad_position.json:3:19 (/objects/0/position): expected [x, y, z], found an array"},
+  };
+  for (const BrokenCase& c : cases) {
+    const std::string file = "broken/" + c.file;
+    try {
+      (void)loader.LoadSceneFile(file);
+      ADD_FAILURE() << file << " was accepted";
+    } catch (const engine::DataFileError& e) {
+      const std::string what = e.what();
+      // An image decoder's own reason may change with the library; the rest may not.
+      EXPECT_EQ(what.substr(0, c.message.size()), c.message) << file << "\n" << what;
+      EXPECT_EQ(what.find('\n'), std::string::npos) << "one line: " << what;
+    }
+    EXPECT_EQ(loader.Checked(file), nullptr) << file << " must not be kept";
+  }
+}
+
+TEST_F(BrokenFileTest, ARefusedSceneListChangesNothing) {
+  const std::string dir = testing_world::MakeTempDir("hopfill-loader");
+  fs::create_directories(dir + "/scenes");
+  std::ofstream(dir + "/scenes/ok.json") << R"({"objects": [{"name": "Fine"}]})";
+  std::ofstream(dir + "/scenes/bad.json") << R"({"objects": [{"name": "Bad", "components": [{"type": "Mover", "fields": {"width": true}}]}]})";
+  std::ofstream(dir + "/scenes.json") << R"({"scenes": ["scenes/ok.json", "scenes/bad.json"]})";
+  engine::DataLoader other(world.Engine(), registry, dir);
+  world.Engine().SetSceneList({engine::SceneEntry{"Before", nullptr}});
+  EXPECT_THROW(other.InstallSceneList(), engine::DataFileError);
+  ASSERT_EQ(world.Engine().SceneCount(), 1);
+  EXPECT_EQ(world.Engine().SceneList()[0].name, "Before");
+
+  struct ListCase {
+    const char* text;
+    const char* message;
+  };
+  const ListCase lists[] = {
+      {R"({"scenes": []})", "scenes.json:1:2 (/scenes): the scene list is empty"},
+      {R"({"scenes": [3]})", "scenes.json:1:13 (/scenes/0): 3 is not a string"},
+      {R"({"scenes": ["/etc/x.json"]})",
+       "scenes.json:1:13 (/scenes/0): \"/etc/x.json\": a data file name must be relative"},
+      {R"({"scene": []})", "scenes.json:1:2 (/scene): unknown key \"scene\" in a scene list"},
+      {R"({"scenes": ["scenes/missing.json"]})",
+       "scenes/missing.json: the file is missing or cannot be read"},
+  };
+  for (const ListCase& c : lists) {
+    std::ofstream(dir + "/scenes.json") << c.text;
+    try {
+      other.InstallSceneList();
+      ADD_FAILURE() << c.text << " was accepted";
+    } catch (const engine::DataFileError& e) {
+      EXPECT_EQ(std::string(e.what()).substr(0, std::strlen(c.message)), c.message) << c.text;
+    }
+  }
+  fs::remove_all(dir);
+}
+
+TEST_F(BrokenFileTest, BrokenAssetFilesAreRefused) {
+  const std::string dir = testing_world::MakeTempDir("hopfill-assets");
+  engine::DataLoader other(world.Engine(), registry, dir);
+  const BrokenCase cases[] = {
+      {R"({"type": "Mover"})", "a.json:1:2 (/type): unknown data asset type \"Mover\""},
+      {R"({"fields": {}})", "a.json:1:1: a data asset file needs a \"type\""},
+      {R"({"type": "Counter", "fields": {"amount": 99999999999}})",
+       "a.json:1:32 (/fields/amount): 99999999999 is not a 32-bit integer"},
+      {R"({"type": "Counter", "fields": {"next": "a.json"}})",
+       "a.json:1:32 (/fields/next): a.json: the file includes itself"},
+  };
+  for (const BrokenCase& c : cases) {
+    std::ofstream(dir + "/a.json") << c.file;
+    try {
+      (void)other.LoadAsset("a.json");
+      ADD_FAILURE() << c.file << " was accepted";
+    } catch (const engine::DataFileError& e) {
+      EXPECT_EQ(std::string(e.what()).substr(0, c.message.size()), c.message) << c.file;
+    }
+    EXPECT_EQ(world.Engine().FindAsset("a.json"), nullptr);
+  }
+  fs::remove_all(dir);
+}
+
+// ---- writing back -----------------------------------------------------------------------------
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST_F(LoaderTest, AWrittenBackComponentReadsBackWithTheOldFileKept) {
+  const std::string dir = testing_world::MakeTempDir("hopfill-writeback");
+  fs::copy(testing_world::TestData("scenes/good"), dir, fs::copy_options::recursive);
+  engine::DataLoader copy(world.Engine(), registry, dir);
+  const std::string before = ReadAll(dir + "/scenes/first.json");
+  world.Engine().LoadSceneNow(copy.LoadSceneFile("scenes/first.json"));
+  auto* mover = world.Engine().ActiveScene().FindByPath("Board")->GetComponent<Mover>();
+  mover->stages = {{{4, 5}, Hue::red}};
+  mover->width = 11;
+  copy.WriteBackComponent(*mover, "scenes/first.json");
+  EXPECT_EQ(ReadAll(dir + "/scenes/first.json.bak"), before);
+  EXPECT_FALSE(fs::exists(dir + "/scenes/first.json.tmp"));
+
+  // A fresh loader sees the new values; the rest of the file is as it was.
+  engine::DataLoader fresh(world.Engine(), registry, dir);
+  world.Engine().LoadSceneNow(fresh.LoadSceneFile("scenes/first.json"));
+  engine::Scene& scene = world.Engine().ActiveScene();
+  auto* again = scene.FindByPath("Board")->GetComponent<Mover>();
+  EXPECT_EQ(again->width, 11);
+  ASSERT_EQ(again->stages.size(), 1u);
+  EXPECT_EQ(again->stages[0].steps, (std::vector<std::int32_t>{4, 5}));
+  EXPECT_EQ(again->target.Get(), scene.FindByPath("Board/Arm/Hand"));
+  EXPECT_EQ(scene.FindByPath("BigCrate")->GetComponent<Follower>()->delay, 9.0f);
+
+  // A component the file does not hold is refused, and the file stays as it is.
+  const std::string now = ReadAll(dir + "/scenes/first.json");
+  auto& stray = world.Engine().CreateObject("Stray").AddComponent<Mover>();
+  EXPECT_THROW(fresh.WriteBackComponent(stray, "scenes/first.json"), engine::DataFileError);
+  EXPECT_EQ(ReadAll(dir + "/scenes/first.json"), now);
+  fs::remove_all(dir);
+}
+
+TEST_F(LoaderTest, AWrittenBackAssetReadsBackInAFreshRun) {
+  const std::string dir = testing_world::MakeTempDir("hopfill-writeback");
+  fs::copy(testing_world::TestData("scenes/good"), dir, fs::copy_options::recursive);
+  {
+    engine::DataLoader copy(world.Engine(), registry, dir);
+    auto& gems = dynamic_cast<Counter&>(copy.LoadAsset("assets/gems.json"));
+    gems.amount = 40;
+    copy.WriteBackAsset(gems);
+  }
+  testing_world::TestWorld second;
+  engine::DataLoader fresh(second.Engine(), registry, dir);
+  auto& gems = dynamic_cast<Counter&>(fresh.LoadAsset("assets/gems.json"));
+  EXPECT_EQ(gems.amount, 40);
+  EXPECT_EQ(gems.next, second.Engine().FindAsset("assets/coins.json"));
+  EXPECT_NE(ReadAll(dir + "/assets/gems.json.bak").find("\"amount\": 3"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+}  // namespace
