@@ -208,6 +208,11 @@ Texture DecodePng(std::span<const std::uint8_t> bytes, const std::string& nameFo
     throw ImageError(name, std::string("cannot decode: ") + reader.Message());
   if (header.channels < 1 || header.channels > 4 || (header.bitDepth != 8 && header.bitDepth != 16))
     throw ImageError(name, "unsupported pixel layout");
+  // The header was checked above from the raw bytes; libpng's own reading must agree.
+  if (header.width == 0 || header.height == 0 || header.width > kMaxImageSide ||
+      header.height > kMaxImageSide ||
+      std::uint64_t{header.width} * header.height > static_cast<std::uint64_t>(kMaxImagePixels))
+    throw ImageError(name, "the image is " + SizeText(header.width, header.height) + " pixels, outside the limits");
 
   // Left uninitialised: a stream that ends early then costs only the rows it really holds.
   std::unique_ptr<png_byte[]> data;
