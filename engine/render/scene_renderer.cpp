@@ -1,0 +1,571 @@
+#include "engine/render/scene_renderer.hpp"
+
+#include <SDL2/SDL_ttf.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/renderer.hpp"
+#include "engine/render/meshes.hpp"
+#include "engine/render/window.hpp"
+#include "engine/ui/rect_transform.hpp"
+
+namespace engine::render {
+namespace {
+
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+const char* const kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+layout(location = 6) in vec4 aColor;
+uniform mat4 uViewProjection;
+uniform bool uLit;
+out vec3 vNormal;
+out vec4 vColor;
+void main() {
+  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  gl_Position = uViewProjection * model * vec4(aPosition, 1.0);
+  vNormal = uLit ? mat3(transpose(inverse(model))) * aNormal : aNormal;
+  vColor = aColor;
+}
+)";
+
+const char* const kMeshFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec4 vColor;
+uniform bool uLit;
+uniform vec3 uLightDirection;
+out vec4 fragColor;
+void main() {
+  if (!uLit) { fragColor = vColor; return; }
+  float diffuse = max(dot(normalize(vNormal), -uLightDirection), 0.0);
+  fragColor = vec4(vColor.rgb * (0.5 + 0.5 * diffuse), vColor.a);
+}
+)";
+
+const char* const kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aRect;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vec2 p = mix(aRect.xy, aRect.zw, aCorner);
+  gl_Position = vec4(p / uScreen * 2.0 - 1.0, 0.0, 1.0);
+  vUv = vec2(aCorner.x, 1.0 - aCorner.y);
+  vColor = aColor;
+}
+)";
+
+const char* const kUiFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform bool uTextured;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+  fragColor = uTextured ? texture(uTexture, vUv) * vColor : vColor;
+}
+)";
+
+GLuint Compile(GLenum type, const char* source) {
+  const GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    glDeleteShader(s);
+    throw WindowError(std::string("A shader did not compile: ") + log);
+  }
+  return s;
+}
+
+GLuint Link(const char* vertex, const char* fragment) {
+  const GLuint vs = Compile(GL_VERTEX_SHADER, vertex);
+  GLuint fs = 0;
+  try {
+    fs = Compile(GL_FRAGMENT_SHADER, fragment);
+  } catch (...) {
+    glDeleteShader(vs);
+    throw;
+  }
+  const GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    glDeleteProgram(p);
+    throw WindowError(std::string("A shader did not link: ") + log);
+  }
+  return p;
+}
+
+struct Instance {
+  float model[16];
+  float color[4];
+};
+static_assert(sizeof(Instance) == 80);
+
+struct UiInstance {
+  float rect[4];
+  float color[4];
+};
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ebo = 0;
+  GLsizei indexCount = 0;
+  Vec3 halfExtents{0.0f};
+};
+
+struct TextLine {
+  std::string text;
+  GLuint texture = 0;
+  int width = 0, height = 0;
+};
+
+// The light's travel direction: from above, a little from the left and from behind the viewer,
+// so that tops, fronts and sides of a box read as three different shades.
+const Vec3 kLightDirection = glm::normalize(Vec3(0.4f, -1.0f, 0.6f));
+
+}  // namespace
+
+const std::vector<std::string>& SceneRenderer::MeshNames() {
+  static const std::vector<std::string> names = {"cube",    "tile",     "sphere",
+                                                 "capsule", "cylinder", "quad"};
+  return names;
+}
+
+struct SceneRenderer::Impl {
+  GLuint meshProgram = 0, uiProgram = 0;
+  GLint uViewProjection = -1, uLit = -1, uLightDirection = -1;
+  GLint uScreen = -1, uTextured = -1, uTexture = -1;
+  std::vector<GpuMesh> meshes;  // in MeshNames() order
+  GLuint instanceBuffer = 0;
+  GLuint uiVao = 0, uiCorners = 0, uiInstances = 0;
+  std::vector<Instance> instances;
+  std::vector<UiInstance> uiRects;
+  std::set<std::string> warnedMeshes;
+
+  TTF_Font* font = nullptr;
+  bool ttfInit = false;
+  bool fontWarned = false;
+  int fontSize = 20;
+  std::vector<TextLine> lines;
+
+  void BuildMeshes() {
+    glGenBuffers(1, &instanceBuffer);
+    for (const std::string& name : MeshNames()) {
+      const MeshData data = BuildMesh(name);
+      GpuMesh g;
+      g.halfExtents = data.halfExtents;
+      g.indexCount = static_cast<GLsizei>(data.indices.size());
+      glGenVertexArrays(1, &g.vao);
+      glGenBuffers(1, &g.vbo);
+      glGenBuffers(1, &g.ebo);
+      glBindVertexArray(g.vao);
+      glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+      glBufferData(GL_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                   data.vertices.data(), GL_STATIC_DRAW);
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                            reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+      glEnableVertexAttribArray(1);
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                            reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                   data.indices.data(), GL_STATIC_DRAW);
+      glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+      for (GLuint a = 2; a <= 6; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+      }
+      glBindVertexArray(0);
+      meshes.push_back(g);
+    }
+  }
+
+  void BuildUi() {
+    const float corners[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+    glGenVertexArrays(1, &uiVao);
+    glGenBuffers(1, &uiCorners);
+    glGenBuffers(1, &uiInstances);
+    glBindVertexArray(uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, uiCorners);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, uiInstances);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(UiInstance), nullptr);
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiInstance),
+                          reinterpret_cast<void*>(offsetof(UiInstance, color)));
+    glVertexAttribDivisor(2, 1);
+    glBindVertexArray(0);
+  }
+
+  void ReleaseText() {
+    for (TextLine& l : lines) {
+      if (l.texture) glDeleteTextures(1, &l.texture);
+    }
+    lines.clear();
+  }
+
+  bool EnsureFont() {
+    if (font) return true;
+    if (fontWarned) return false;
+    if (!ttfInit) {
+      if (TTF_Init() != 0) {
+        Log::Warning("Text is not drawn: the font library did not start ({})", TTF_GetError());
+        fontWarned = true;
+        return false;
+      }
+      ttfInit = true;
+    }
+    font = TTF_OpenFont(kFontPath, fontSize);
+    if (!font) {
+      Log::Warning("Text is not drawn: cannot open the font {} ({})", kFontPath, TTF_GetError());
+      fontWarned = true;
+      return false;
+    }
+    return true;
+  }
+
+  // Rebuilds the texture of every line whose text changed.
+  void PrepareText(const std::vector<std::string>& overlay) {
+    if (overlay.empty() || !EnsureFont()) {
+      ReleaseText();
+      return;
+    }
+    for (std::size_t i = overlay.size(); i < lines.size(); ++i) {
+      if (lines[i].texture) glDeleteTextures(1, &lines[i].texture);
+    }
+    lines.resize(overlay.size());
+    for (std::size_t i = 0; i < overlay.size(); ++i) {
+      TextLine& l = lines[i];
+      if (l.texture && l.text == overlay[i]) continue;
+      if (l.texture) glDeleteTextures(1, &l.texture);
+      l = TextLine{overlay[i], 0, 0, 0};
+      if (overlay[i].empty()) continue;
+      SDL_Surface* rendered =
+          TTF_RenderUTF8_Blended(font, overlay[i].c_str(), SDL_Color{255, 255, 255, 255});
+      if (!rendered) continue;
+      SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
+      SDL_FreeSurface(rendered);
+      if (!rgba) continue;
+      glGenTextures(1, &l.texture);
+      glBindTexture(GL_TEXTURE_2D, l.texture);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   rgba->pixels);
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      l.width = rgba->w;
+      l.height = rgba->h;
+      SDL_FreeSurface(rgba);
+    }
+  }
+};
+
+ScreenBox LayoutRect(const RectTransform& rect, int screenWidth, int screenHeight) {
+  ScreenBox parent{{0.0f, 0.0f},
+                   {static_cast<float>(screenWidth), static_cast<float>(screenHeight)}};
+  if (Transform* p = rect.Transform().Parent()) {
+    if (const auto* pr = p->Object().GetComponent<RectTransform>()) {
+      parent = LayoutRect(*pr, screenWidth, screenHeight);
+    }
+  }
+  const Vec2 parentSize = parent.max - parent.min;
+  const Vec2 anchorMin = parent.min + rect.AnchorMin() * parentSize;
+  const Vec2 anchorMax = parent.min + rect.AnchorMax() * parentSize;
+  const Vec2 size = anchorMax - anchorMin + rect.SizeDelta();
+  const Vec2 pivotAt = anchorMin + (anchorMax - anchorMin) * rect.Pivot() + rect.AnchoredPosition();
+  const Vec2 min = pivotAt - rect.Pivot() * size;
+  return {min, min + size};
+}
+
+View MakeView(const Camera* camera, int width, int height, const Vec3& boundsMin,
+              const Vec3& boundsMax) {
+  View v;
+  const float aspect = static_cast<float>(std::max(1, width)) / static_cast<float>(std::max(1, height));
+  if (camera) {
+    const Transform& t = camera->Transform();
+    const Vec3 eye = t.Position();
+    const Quat r = t.Rotation();
+    v.view = glm::lookAtLH(eye, eye + r * Vec3(0, 0, 1), r * Vec3(0, 1, 0));
+    const float nearClip = std::max(camera->nearClip, 1e-4f);
+    const float farClip = std::max(camera->farClip, nearClip + 1e-3f);
+    if (camera->orthographic) {
+      const float h = camera->orthographicSize, w = h * aspect;
+      v.projection = glm::orthoLH_NO(-w, w, -h, h, nearClip, farClip);
+    } else {
+      const float fov = glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f));
+      v.projection = glm::perspectiveLH_NO(fov, aspect, nearClip, farClip);
+    }
+    v.background = camera->background;
+    return v;
+  }
+  Vec3 centre(0.0f);
+  float radius = 1;
+  if (boundsMin.x <= boundsMax.x && boundsMin.y <= boundsMax.y && boundsMin.z <= boundsMax.z) {
+    centre = (boundsMin + boundsMax) * 0.5f;
+    radius = std::max(0.5f, glm::length(boundsMax - boundsMin) * 0.5f);
+  }
+  const float vfov = glm::radians(60.0f);
+  const float hfov = 2 * std::atan(std::tan(vfov / 2) * aspect);
+  const float distance = radius / std::sin(std::min(vfov, hfov) / 2) * 1.05f;
+  // Above the objects and in front of them (on their -z side), looking down at about 56 degrees.
+  const Vec3 eye = centre + glm::normalize(Vec3(0, 1.5f, -1)) * distance;
+  v.view = glm::lookAtLH(eye, centre, Vec3(0, 1, 0));
+  v.projection = glm::perspectiveLH_NO(vfov, aspect, std::max(0.01f, distance - radius * 1.5f),
+                                       distance + radius * 1.5f + 1);
+  return v;
+}
+
+SceneRenderer::SceneRenderer(Window& window) : window_(window), impl_(std::make_unique<Impl>()) {
+  HOPFILL_ASSERT(window.IsOpen(), "SceneRenderer needs an open window: call Window::Open() first");
+  window_.BeginDraw();
+  impl_->meshProgram = Link(kMeshVertex, kMeshFragment);
+  try {
+    impl_->uiProgram = Link(kUiVertex, kUiFragment);
+  } catch (...) {
+    glDeleteProgram(impl_->meshProgram);
+    throw;
+  }
+  impl_->uViewProjection = glGetUniformLocation(impl_->meshProgram, "uViewProjection");
+  impl_->uLit = glGetUniformLocation(impl_->meshProgram, "uLit");
+  impl_->uLightDirection = glGetUniformLocation(impl_->meshProgram, "uLightDirection");
+  impl_->uScreen = glGetUniformLocation(impl_->uiProgram, "uScreen");
+  impl_->uTextured = glGetUniformLocation(impl_->uiProgram, "uTextured");
+  impl_->uTexture = glGetUniformLocation(impl_->uiProgram, "uTexture");
+  impl_->BuildMeshes();
+  impl_->BuildUi();
+}
+
+SceneRenderer::~SceneRenderer() {
+  if (!window_.IsOpen()) return;  // the context went with the window, and its objects with it
+  window_.BeginDraw();
+  Impl& m = *impl_;
+  m.ReleaseText();
+  if (m.font) TTF_CloseFont(m.font);
+  if (m.ttfInit) TTF_Quit();
+  for (GpuMesh& g : m.meshes) {
+    glDeleteVertexArrays(1, &g.vao);
+    glDeleteBuffers(1, &g.vbo);
+    glDeleteBuffers(1, &g.ebo);
+  }
+  glDeleteBuffers(1, &m.instanceBuffer);
+  glDeleteVertexArrays(1, &m.uiVao);
+  glDeleteBuffers(1, &m.uiCorners);
+  glDeleteBuffers(1, &m.uiInstances);
+  glDeleteProgram(m.meshProgram);
+  glDeleteProgram(m.uiProgram);
+}
+
+void SceneRenderer::SetOverlayFontSize(int pixels) {
+  pixels = std::clamp(pixels, 4, 512);
+  if (pixels == impl_->fontSize) return;
+  impl_->fontSize = pixels;
+  if (impl_->font) {
+    TTF_CloseFont(impl_->font);
+    impl_->font = nullptr;
+  }
+  impl_->fontWarned = false;
+  impl_->ReleaseText();
+}
+
+void SceneRenderer::Draw(Engine& engine) {
+  Impl& m = *impl_;
+  stats_ = {};
+  window_.BeginDraw();
+  const int width = window_.Width(), height = window_.Height();
+
+  // Collect the renderers, grouped by (mesh, shading) so each group is one instanced draw.
+  const std::size_t kinds = m.meshes.size();
+  std::vector<std::vector<Instance>> groups(kinds * 2);
+  Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+  const Camera* camera = nullptr;
+  std::vector<std::pair<SceneObject*, ScreenRect*>> rects;
+  const auto& names = MeshNames();
+  for (const Scene* scene : {&engine.ActiveScene(), &engine.KeptScene()}) {
+    for (SceneObject* o : scene->AllObjectsInHierarchyOrder()) {
+      if (!o->ActiveInHierarchy()) continue;
+      for (const auto& c : o->Components()) {
+        if (!c->Enabled() || o->IsDestroyQueued()) continue;
+        if (auto* r = dynamic_cast<const Renderer*>(c.get())) {
+          const auto it = std::find(names.begin(), names.end(), r->Mesh());
+          if (it == names.end()) {
+            if (m.warnedMeshes.insert(r->Mesh()).second) {
+              Log::Warning("Not drawn: '{}' asks for the mesh '{}', which the renderer does not have",
+                           o->Transform().Path(), r->Mesh());
+            }
+            continue;
+          }
+          const auto kind = static_cast<std::size_t>(it - names.begin());
+          const Material* mat = r->MaterialAt(0);
+          const Color color = mat ? mat->color : Color::White();
+          const bool lit = !mat || mat->shading != "unlit";
+          Instance inst;
+          const Mat4 world = o->Transform().LocalToWorldMatrix();
+          std::copy_n(glm::value_ptr(world), 16, inst.model);
+          inst.color[0] = color.r;
+          inst.color[1] = color.g;
+          inst.color[2] = color.b;
+          inst.color[3] = color.a;
+          groups[kind * 2 + (lit ? 1 : 0)].push_back(inst);
+          const Vec3 h = m.meshes[kind].halfExtents;
+          for (int corner = 0; corner < 8; ++corner) {
+            const Vec3 local((corner & 1) ? h.x : -h.x, (corner & 2) ? h.y : -h.y,
+                             (corner & 4) ? h.z : -h.z);
+            const Vec3 p = Vec3(world * Vec4(local, 1));
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+          }
+        } else if (auto* cam = dynamic_cast<const Camera*>(c.get()); cam && !camera) {
+          camera = cam;
+        } else if (auto* sr = dynamic_cast<ScreenRect*>(c.get())) {
+          rects.emplace_back(o, sr);
+        }
+      }
+    }
+  }
+
+  const View view = MakeView(camera, width, height, lo, hi);
+  glClearColor(view.background.r, view.background.g, view.background.b, 1);
+  glClearDepth(1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_CULL_FACE);  // negative scales and the two-sided quad stay visible
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+  // One upload of every instance, then one draw per group at its place in the buffer.
+  m.instances.clear();
+  for (const auto& g : groups) m.instances.insert(m.instances.end(), g.begin(), g.end());
+  if (!m.instances.empty()) {
+    glBindBuffer(GL_ARRAY_BUFFER, m.instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.instances.size() * sizeof(Instance)),
+                 m.instances.data(), GL_STREAM_DRAW);
+    glUseProgram(m.meshProgram);
+    const Mat4 vp = view.projection * view.view;
+    glUniformMatrix4fv(m.uViewProjection, 1, GL_FALSE, glm::value_ptr(vp));
+    glUniform3fv(m.uLightDirection, 1, glm::value_ptr(kLightDirection));
+    std::size_t first = 0;
+    for (std::size_t gi = 0; gi < groups.size(); ++gi) {
+      const std::size_t count = groups[gi].size();
+      if (count == 0) continue;
+      const GpuMesh& mesh = m.meshes[gi / 2];
+      glBindVertexArray(mesh.vao);
+      glBindBuffer(GL_ARRAY_BUFFER, m.instanceBuffer);
+      const std::size_t base = first * sizeof(Instance);
+      for (GLuint col = 0; col < 4; ++col) {
+        glVertexAttribPointer(2 + col, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + col * 4 * sizeof(float)));
+      }
+      glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            reinterpret_cast<void*>(base + offsetof(Instance, color)));
+      glUniform1i(m.uLit, (gi % 2) == 1 ? 1 : 0);
+      glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(count));
+      ++stats_.drawCalls;
+      ++stats_.meshDraws;
+      stats_.instances += static_cast<int>(count);
+      first += count;
+    }
+    glBindVertexArray(0);
+  }
+
+  // The UI pass: rectangles in one instanced draw, then each overlay line.
+  glDisable(GL_DEPTH_TEST);
+  m.uiRects.clear();
+  for (const auto& [object, rect] : rects) {
+    const auto* rt = object->GetComponent<RectTransform>();
+    if (!rt) continue;
+    const ScreenBox box = LayoutRect(*rt, width, height);
+    m.uiRects.push_back({{box.min.x, box.min.y, box.max.x, box.max.y},
+                         {rect->color.r, rect->color.g, rect->color.b, rect->color.a}});
+  }
+  stats_.uiRects = static_cast<int>(m.uiRects.size());
+  m.PrepareText(overlay_);
+  const float margin = 8;
+  float y = static_cast<float>(height) - margin;
+  struct Placed {
+    const TextLine* line;
+    float x, y;
+  };
+  std::vector<Placed> placed;
+  for (const TextLine& l : m.lines) {
+    const float lineHeight = static_cast<float>(l.height > 0 ? l.height : m.fontSize);
+    y -= lineHeight;
+    if (l.texture) {
+      placed.push_back({&l, margin, y});
+      // A dark band behind each line keeps it readable over any scene.
+      m.uiRects.push_back({{margin - 4, y - 2, margin + static_cast<float>(l.width) + 4,
+                            y + lineHeight + 2},
+                           {0, 0, 0, 0.45f}});
+    }
+  }
+  glUseProgram(m.uiProgram);
+  glUniform2f(m.uScreen, static_cast<float>(width), static_cast<float>(height));
+  glUniform1i(m.uTexture, 0);
+  glBindVertexArray(m.uiVao);
+  if (!m.uiRects.empty()) {
+    glBindBuffer(GL_ARRAY_BUFFER, m.uiInstances);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.uiRects.size() * sizeof(UiInstance)),
+                 m.uiRects.data(), GL_STREAM_DRAW);
+    glUniform1i(m.uTextured, 0);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(m.uiRects.size()));
+    ++stats_.drawCalls;
+  }
+  if (!placed.empty()) {
+    glUniform1i(m.uTextured, 1);
+    glActiveTexture(GL_TEXTURE0);
+    for (const Placed& p : placed) {
+      const UiInstance inst{{p.x, p.y, p.x + static_cast<float>(p.line->width),
+                             p.y + static_cast<float>(p.line->height)},
+                            {1, 1, 1, 1}};
+      glBindBuffer(GL_ARRAY_BUFFER, m.uiInstances);
+      glBufferData(GL_ARRAY_BUFFER, sizeof inst, &inst, GL_STREAM_DRAW);
+      glBindTexture(GL_TEXTURE_2D, p.line->texture);
+      glDrawArraysInstanced(GL_TRIANGLES, 0, 6, 1);
+      ++stats_.drawCalls;
+      ++stats_.textLines;
+    }
+  }
+  glBindVertexArray(0);
+  glUseProgram(0);
+}
+
+}  // namespace engine::render

@@ -1,0 +1,237 @@
+#include "engine/render/window.hpp"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/core/log.hpp"
+#include "engine/core/object.hpp"
+#include "engine/io/png.hpp"
+
+namespace engine::render {
+namespace {
+
+// Events kept for a frame that never comes (a loop that pumps but never applies) are capped,
+// oldest first, so memory cannot grow without bound.
+constexpr std::size_t kMaxPendingEvents = 8192;
+
+bool HasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+}  // namespace
+
+Window::Window(WindowConfig config) : config_(std::move(config)) {
+  translator_.SetMouseXPerPixel(config_.mouseXPerPixel);
+}
+
+Window::~Window() { Close(); }
+
+void Window::Open() {
+  if (window_) return;
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (!(driver && *driver) && !HasDisplay()) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    Log::Info("No display: the window opens offscreen");
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    throw WindowError(std::string("Cannot start SDL video: ") + SDL_GetError());
+  }
+  videoInit_ = true;
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (config_.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  flags |= config_.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  const int w = config_.width > 0 ? config_.width : 540;
+  const int h = config_.height > 0 ? config_.height : 960;
+  window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                             SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!window_) {
+    const std::string reason = SDL_GetError();
+    Close();
+    throw WindowError("Cannot open the window: " + reason);
+  }
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    const std::string reason = SDL_GetError();
+    Close();
+    throw WindowError("Cannot make an OpenGL 3.3 core context: " + reason);
+  }
+  SDL_GL_MakeCurrent(window_, context_);
+  if (epoxy_gl_version() < 33) {
+    const int v = epoxy_gl_version();
+    Close();
+    throw WindowError("OpenGL 3.3 is needed, the driver gives " + std::to_string(v / 10) + "." +
+                      std::to_string(v % 10));
+  }
+  if (SDL_GL_SetSwapInterval(config_.vsync ? 1 : 0) != 0 && config_.vsync) {
+    Log::Info("Vsync is not available: frames are not synchronised");
+  }
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  glRenderer_ = renderer ? renderer : "unknown";
+  closeRequested_ = false;
+  frameDrawn_ = false;
+  UpdateSize();
+}
+
+void Window::Close() {
+  if (context_) {
+    SDL_GL_MakeCurrent(window_, context_);
+    ReleaseFrameBuffer();
+    SDL_GL_DeleteContext(context_);
+    context_ = nullptr;
+  }
+  if (window_) {
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+  if (videoInit_) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    videoInit_ = false;
+  }
+  pending_.clear();
+  frameDrawn_ = false;
+}
+
+void Window::UpdateSize() {
+  if (!window_) return;
+  SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
+  SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
+  if (drawableWidth_ <= 0 || drawableHeight_ <= 0) {
+    drawableWidth_ = windowWidth_;
+    drawableHeight_ = windowHeight_;
+  }
+  translator_.SetSizes(windowWidth_, windowHeight_, drawableWidth_, drawableHeight_);
+}
+
+void Window::PumpEvents() {
+  if (!window_) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) {
+      closeRequested_ = true;
+    } else if (e.type == SDL_WINDOWEVENT) {
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          e.window.event == SDL_WINDOWEVENT_RESIZED) {
+        UpdateSize();
+      }
+    }
+    if (InputTranslator::IsInputEvent(e)) {
+      if (pending_.size() >= kMaxPendingEvents) pending_.erase(pending_.begin());
+      pending_.push_back(e);
+    }
+  }
+}
+
+void Window::PumpEvents(InputState& state) {
+  PumpEvents();
+  ApplyInput(state);
+}
+
+void Window::ApplyInput(InputState& state) {
+  translator_.StartFrame(state);
+  for (const SDL_Event& e : pending_) translator_.Apply(e, state);
+  pending_.clear();
+}
+
+void Window::EnsureFrameBuffer() {
+  if (fbo_ && fboWidth_ == drawableWidth_ && fboHeight_ == drawableHeight_) return;
+  ReleaseFrameBuffer();
+  const int w = std::max(1, drawableWidth_), h = std::max(1, drawableHeight_);
+  glGenFramebuffers(1, &fbo_);
+  glGenRenderbuffers(1, &colorRb_);
+  glGenRenderbuffers(1, &depthRb_);
+  glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                            depthRb_);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    ReleaseFrameBuffer();
+    throw WindowError("The driver refused the frame's buffers");
+  }
+  fboWidth_ = w;
+  fboHeight_ = h;
+  frameDrawn_ = false;
+}
+
+void Window::ReleaseFrameBuffer() {
+  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+  if (colorRb_) glDeleteRenderbuffers(1, &colorRb_);
+  if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
+  fbo_ = colorRb_ = depthRb_ = 0;
+  fboWidth_ = fboHeight_ = 0;
+}
+
+void Window::BeginDraw() {
+  HOPFILL_ASSERT(window_, "BeginDraw() needs an open window: call Open() first");
+  SDL_GL_MakeCurrent(window_, context_);
+  EnsureFrameBuffer();
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glViewport(0, 0, fboWidth_, fboHeight_);
+  frameDrawn_ = true;
+}
+
+void Window::Present() {
+  if (!window_) return;
+  SDL_GL_MakeCurrent(window_, context_);
+  if (fbo_ && frameDrawn_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, fboWidth_, fboHeight_, 0, 0, drawableWidth_, drawableHeight_,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  SDL_GL_SwapWindow(window_);
+}
+
+Texture Window::ReadFrame() {
+  if (!window_ || !fbo_ || !frameDrawn_) return {};
+  SDL_GL_MakeCurrent(window_, context_);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(fboWidth_) * fboHeight_ * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, fboWidth_, fboHeight_, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  // GL rows run bottom to top, as the texture's do.
+  std::vector<Color> pixels(static_cast<std::size_t>(fboWidth_) * fboHeight_);
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    pixels[i] = {bytes[i * 4] / 255.0f, bytes[i * 4 + 1] / 255.0f, bytes[i * 4 + 2] / 255.0f,
+                 1.0f};
+  }
+  return Texture(fboWidth_, fboHeight_, std::move(pixels));
+}
+
+void Window::SaveScreenshot(const std::string& path) {
+  const Texture frame = ReadFrame();
+  if (frame.Width() == 0) {
+    throw WindowError(path + ": no frame has been drawn yet");
+  }
+  try {
+    SavePng(frame, path);
+  } catch (const ImageError& e) {
+    throw WindowError(e.what());
+  }
+}
+
+bool LiveInput::Poll(std::int64_t /*frame*/, InputState& state) {
+  window_.PumpEvents();
+  window_.ApplyInput(state);
+  return !window_.CloseRequested();
+}
+
+}  // namespace engine::render

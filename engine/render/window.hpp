@@ -1,0 +1,134 @@
+#pragma once
+// The game's window: an SDL2 window with an OpenGL 3.3 core context (through libepoxy), its live
+// keyboard, mouse and touch input, and the last drawn frame.
+//
+// The loop, as the game runs it:
+//
+//   engine::render::Window window({"hopfill", 540, 960});
+//   window.Open();                                   // throws WindowError when it cannot
+//   engine::render::SceneRenderer renderer(window);  // destroy it before the window
+//   engine.SetInputSource(std::make_unique<engine::render::LiveInput>(window));
+//   while (!window.CloseRequested() && !engine.QuitRequested()) {
+//     engine.Step(dt);           // LiveInput pumps the window's events at the frame's input step
+//     renderer.Draw(engine);     // into the window's frame
+//     window.Present();          // shows it; the frame stays readable for SaveScreenshot
+//   }
+//   window.SaveScreenshot("last.png");
+//
+// Engine::Step starts a new input frame (clearing "went down" and "went up") before it polls its
+// source, so events must reach the state through the source: LiveInput does that. PumpEvents()
+// alone only collects events; PumpEvents(state) also applies them at once, for loops that do not
+// run Engine::Step.
+//
+// Everything happens on the thread that opened the window. With no display (no DISPLAY and no
+// WAYLAND_DISPLAY, and SDL_VIDEODRIVER unset) the window opens on SDL's offscreen driver, so
+// screenshots work on a machine without a screen.
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/input/input_state.hpp"
+#include "engine/io/texture.hpp"
+#include "engine/render/input_translator.hpp"
+
+struct SDL_Window;
+
+namespace engine::render {
+
+/// The window or its GL context could not be made, or a screenshot could not be written.
+class WindowError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct WindowConfig {
+  std::string title = "hopfill";
+  int width = 540;   // window size in screen points
+  int height = 960;
+  bool resizable = true;  // = true
+  bool vsync = true;      // = true; ignored where the driver cannot
+  bool hidden = false;    // = false; a window nobody sees (tests, screenshot runs)
+  float mouseXPerPixel = 0.1f;  // "Mouse X" axis units per pixel of horizontal mouse movement
+};
+
+class Window {
+ public:
+  explicit Window(WindowConfig config = {});
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  /// Opens the window and its GL context and makes the context current. Throws WindowError with
+  /// SDL's reason when either cannot be made. Opening an open window does nothing.
+  void Open();
+  /// Closes the window and its context (the destructor does it too).
+  void Close();
+  [[nodiscard]] bool IsOpen() const { return window_ != nullptr; }
+
+  /// Takes every waiting SDL event: window events (close, resize) take effect now, input events
+  /// wait for ApplyInput.
+  void PumpEvents();
+  /// PumpEvents, then ApplyInput(state) at once.
+  void PumpEvents(InputState& state);
+  /// Applies the collected input events to `state` (keys, mouse, "Mouse X", touches, screen size).
+  void ApplyInput(InputState& state);
+
+  /// The user asked to close the window (its close button, or the system's quit).
+  [[nodiscard]] bool CloseRequested() const { return closeRequested_; }
+  void ClearCloseRequest() { closeRequested_ = false; }
+
+  /// The drawable size in pixels (the frame's size).
+  [[nodiscard]] int Width() const { return drawableWidth_; }
+  [[nodiscard]] int Height() const { return drawableHeight_; }
+  [[nodiscard]] const WindowConfig& Config() const { return config_; }
+  /// The GL renderer's name ("llvmpipe ..."), for the log and for bug reports.
+  [[nodiscard]] const std::string& GlRenderer() const { return glRenderer_; }
+
+  /// Makes this window's context current and binds its frame for drawing (the renderer calls it).
+  void BeginDraw();
+  /// The GL framebuffer the frame is drawn into; it keeps the last frame until the next draw.
+  [[nodiscard]] std::uint32_t FrameBuffer() const { return fbo_; }
+  /// Shows the drawn frame on the screen.
+  void Present();
+
+  /// The last drawn frame, pixel (0, 0) bottom-left. Empty before anything was drawn.
+  [[nodiscard]] Texture ReadFrame();
+  /// Writes the last drawn frame as a PNG at `path` (whole or not at all). Throws WindowError
+  /// naming the path when there is no frame or the file cannot be written.
+  void SaveScreenshot(const std::string& path);
+
+ private:
+  void UpdateSize();
+  void EnsureFrameBuffer();
+  void ReleaseFrameBuffer();
+
+  WindowConfig config_;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool videoInit_ = false;
+  bool closeRequested_ = false;
+  bool frameDrawn_ = false;
+  int windowWidth_ = 0, windowHeight_ = 0;
+  int drawableWidth_ = 0, drawableHeight_ = 0;
+  std::uint32_t fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
+  int fboWidth_ = 0, fboHeight_ = 0;
+  std::string glRenderer_;
+  std::vector<SDL_Event> pending_;
+  InputTranslator translator_;
+};
+
+/// The window as the engine's input source: each frame it pumps the window's events and applies
+/// them. Wrap it in the input recorder to record a live run.
+class LiveInput : public InputSource {
+ public:
+  explicit LiveInput(Window& window) : window_(window) {}
+  /// Returns false (the run stops) once the window was asked to close.
+  bool Poll(std::int64_t frame, InputState& state) override;
+
+ private:
+  Window& window_;
+};
+
+}  // namespace engine::render
