@@ -21,7 +21,9 @@
 namespace engine {
 
 ImageError::ImageError(std::string source, std::string reason)
-    : std::runtime_error(source + ": " + reason), source_(std::move(source)), reason_(std::move(reason)) {}
+    : std::runtime_error(source + ": " + reason),
+      source_(std::move(source)),
+      reason_(std::move(reason)) {}
 
 namespace {
 
@@ -42,8 +44,8 @@ struct MemoryReader {
 struct Header {
   png_uint_32 width;
   png_uint_32 height;
-  int channels;   // after expansion: 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA
-  int bitDepth;   // after expansion: 8 or 16
+  int channels;  // after expansion: 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA
+  int bitDepth;  // after expansion: 8 or 16
   std::size_t rowBytes;
 };
 
@@ -59,7 +61,8 @@ void OnPngWarning(png_structp, png_const_charp) {}
 
 void ReadFromMemory(png_structp png, png_bytep out, std::size_t count) {
   auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
-  if (count > reader->size - reader->pos) png_error(png, "the file ends early (truncated image data)");
+  if (count > reader->size - reader->pos)
+    png_error(png, "the file ends early (truncated image data)");
   std::memcpy(out, reader->data + reader->pos, count);
   reader->pos += count;
 }
@@ -147,7 +150,8 @@ void CheckCriticalChunkCrcs(std::span<const std::uint8_t> bytes, const std::stri
     const bool critical = (type[0] & 0x20) == 0;
     const auto crc = static_cast<std::uint32_t>(::crc32(::crc32(0, nullptr, 0), type, length + 4));
     if (critical && crc != BigEndian32(type + 4 + length)) {
-      throw ImageError(name, "CRC error in the " + std::string(reinterpret_cast<const char*>(type), 4) +
+      throw ImageError(name, "CRC error in the " +
+                                 std::string(reinterpret_cast<const char*>(type), 4) +
                                  " chunk (the file is damaged)");
     }
     if (std::memcmp(type, "IEND", 4) == 0) return;
@@ -172,10 +176,20 @@ std::vector<Color> ToColors(const Header& h, const png_byte* data) {
     for (std::size_t x = 0; x < width; ++x, src += channels * step) {
       Color& c = dst[x];
       switch (channels) {
-        case 1: c.r = c.g = c.b = read(src); c.a = 1; break;
-        case 2: c.r = c.g = c.b = read(src); c.a = read(src + step); break;
-        case 3: c = {read(src), read(src + step), read(src + 2 * step), 1}; break;
-        default: c = {read(src), read(src + step), read(src + 2 * step), read(src + 3 * step)}; break;
+        case 1:
+          c.r = c.g = c.b = read(src);
+          c.a = 1;
+          break;
+        case 2:
+          c.r = c.g = c.b = read(src);
+          c.a = read(src + step);
+          break;
+        case 3:
+          c = {read(src), read(src + step), read(src + 2 * step), 1};
+          break;
+        default:
+          c = {read(src), read(src + step), read(src + 2 * step), read(src + 3 * step)};
+          break;
       }
     }
   }
@@ -188,10 +202,7 @@ std::uint8_t To8Bit(float c) {
   return static_cast<std::uint8_t>(std::lround(c * 255.0f));
 }
 
-}  // namespace
-
-Texture DecodePng(std::span<const std::uint8_t> bytes, const std::string& nameForErrors) {
-  const std::string& name = nameForErrors;
+Texture Decode(std::span<const std::uint8_t> bytes, const std::string& name) {
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
     throw ImageError(name, "not a PNG image (bad signature)");
   CheckHeaderSize(bytes, name);
@@ -212,19 +223,14 @@ Texture DecodePng(std::span<const std::uint8_t> bytes, const std::string& nameFo
   if (header.width == 0 || header.height == 0 || header.width > kMaxImageSide ||
       header.height > kMaxImageSide ||
       std::uint64_t{header.width} * header.height > static_cast<std::uint64_t>(kMaxImagePixels))
-    throw ImageError(name, "the image is " + SizeText(header.width, header.height) + " pixels, outside the limits");
+    throw ImageError(name, "the image is " + SizeText(header.width, header.height) +
+                               " pixels, outside the limits");
 
   // Left uninitialised: a stream that ends early then costs only the rows it really holds.
-  std::unique_ptr<png_byte[]> data;
-  std::vector<png_bytep> rows;
-  try {
-    data.reset(new png_byte[header.rowBytes * header.height]);
-    rows.resize(header.height);
-  } catch (const std::bad_alloc&) {
-    throw ImageError(name, "not enough memory for a " + SizeText(header.width, header.height) +
-                               " image");
-  }
-  for (std::size_t row = 0; row < header.height; ++row) rows[row] = data.get() + row * header.rowBytes;
+  std::unique_ptr<png_byte[]> data(new png_byte[header.rowBytes * header.height]);
+  std::vector<png_bytep> rows(header.height);
+  for (std::size_t row = 0; row < header.height; ++row)
+    rows[row] = data.get() + row * header.rowBytes;
   if (!ReadRows(reader.Png(), reader.Info(), rows.data()))
     throw ImageError(name, std::string("cannot decode: ") + reader.Message());
 
@@ -232,14 +238,26 @@ Texture DecodePng(std::span<const std::uint8_t> bytes, const std::string& nameFo
                  ToColors(header, data.get()));
 }
 
+}  // namespace
+
+Texture DecodePng(std::span<const std::uint8_t> bytes, const std::string& nameForErrors) {
+  try {
+    return Decode(bytes, nameForErrors);
+  } catch (const std::bad_alloc&) {
+    throw ImageError(nameForErrors, "not enough memory to decode the image");
+  }
+}
+
 Texture LoadPng(const std::string& path) {
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
   if (!std::filesystem::exists(status)) throw ImageError(path, "no such file");
-  if (std::filesystem::is_directory(status)) throw ImageError(path, "is a folder, not an image file");
+  if (std::filesystem::is_directory(status))
+    throw ImageError(path, "is a folder, not an image file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ImageError(path, std::string("cannot open the file: ") + std::strerror(errno));
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
   if (in.bad()) throw ImageError(path, "cannot read the file");
   return DecodePng(bytes, path);
 }
@@ -247,12 +265,16 @@ Texture LoadPng(const std::string& path) {
 std::vector<std::uint8_t> EncodePng(const Texture& texture) {
   const int width = texture.Width(), height = texture.Height();
   if (width <= 0 || height <= 0)
-    throw ImageError(kMemorySource, "cannot encode an empty " + SizeText(width, height) + " texture");
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    throw ImageError(kMemorySource,
+                     "cannot encode an empty " + SizeText(width, height) + " texture");
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) *
+                                 static_cast<std::size_t>(height) * 4);
   const auto& pixels = texture.Pixels();
   for (int y = 0; y < height; ++y) {
-    const Color* src = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-    std::uint8_t* dst = rgba.data() + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) * 4;
+    const Color* src =
+        pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    std::uint8_t* dst = rgba.data() + static_cast<std::size_t>(height - 1 - y) *
+                                          static_cast<std::size_t>(width) * 4;
     for (int x = 0; x < width; ++x, dst += 4) {
       dst[0] = To8Bit(src[x].r);
       dst[1] = To8Bit(src[x].g);
@@ -292,7 +314,8 @@ void SavePng(const Texture& texture, const std::string& path) {
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) {
     std::remove(side.c_str());
-    throw ImageError(path, "cannot write " + side + ": " + std::strerror(written ? errno : writeErrno));
+    throw ImageError(path,
+                     "cannot write " + side + ": " + std::strerror(written ? errno : writeErrno));
   }
   std::error_code ec;
   std::filesystem::rename(side, path, ec);

@@ -32,8 +32,9 @@ bool FixChunkCrcs(std::vector<std::uint8_t>& bytes) {
     std::uint8_t* type = bytes.data() + at + 4;
     const auto crc = static_cast<std::uint32_t>(::crc32(::crc32(0, nullptr, 0), type, length + 4));
     std::uint8_t* stored = type + 4 + length;
-    const std::uint8_t want[4] = {static_cast<std::uint8_t>(crc >> 24), static_cast<std::uint8_t>(crc >> 16),
-                                  static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc)};
+    const std::uint8_t want[4] = {
+        static_cast<std::uint8_t>(crc >> 24), static_cast<std::uint8_t>(crc >> 16),
+        static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc)};
     if (std::memcmp(stored, want, 4) != 0) {
       std::memcpy(stored, want, 4);
       changed = true;

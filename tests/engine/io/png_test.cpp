@@ -1,5 +1,6 @@
 #include "engine/io/png.hpp"
 
+#include <gtest/gtest.h>
 #include <png.h>
 
 #include <cmath>
@@ -9,8 +10,6 @@
 #include <limits>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/common/test_world.hpp"
 
@@ -30,7 +29,7 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path) {
 // The picture every family fixture shows (see tests/data/png/make_fixtures.py): pixel (x, y),
 // from the bottom-left, has palette index (x + 3y) % n; in the alpha families index 7 is clear.
 constexpr int kWidth = 9, kHeight = 7;
-constexpr int kColours[8][3] = {{255, 255, 255}, {0, 0, 0},   {255, 0, 0},    {0, 0, 255},
+constexpr int kColours[8][3] = {{255, 255, 255}, {0, 0, 0},     {255, 0, 0},  {0, 0, 255},
                                 {0, 255, 0},     {255, 255, 0}, {17, 34, 51}, {200, 100, 50}};
 constexpr int kGreys[8] = {0, 255, 17, 34, 136, 204, 51, 119};
 constexpr int kGreys2Bit[4] = {0, 85, 170, 255};
@@ -128,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(AllColourTypes, PngFamily, ::testing::ValuesIn(kFamilyC
 TEST(PngDecode, SixteenBitChannelsReadExactlyWithoutGammaOrPremultiplying) {
   struct Case {
     const char* file;
-    int top[2][4];     // PNG's first row, left to right: r, g, b, a
+    int top[2][4];  // PNG's first row, left to right: r, g, b, a
     int bottom[2][4];
   };
   const Case cases[] = {
@@ -201,7 +200,8 @@ constexpr RefusalCase kRefusals[] = {
     {"height0.png", "height is 0"},
     {"huge.png", "the image is 30000 x 30000 pixels, more than the limit of 16384 per side"},
     {"too_wide.png", "16385 x 1 pixels"},
-    {"too_many_pixels.png", "8193 x 8193 pixels, more than the limit of 16384 per side and 67108864 in all"},
+    {"too_many_pixels.png",
+     "8193 x 8193 pixels, more than the limit of 16384 per side and 67108864 in all"},
     {"truncated.png", "the file ends early"},
     {"short_stream.png", "Not enough image data"},
     {"no_iend.png", "the file ends early"},
@@ -250,16 +250,16 @@ std::vector<std::uint8_t> RawRgbaTopFirst(const std::vector<std::uint8_t>& png, 
 
 TEST(PngEncode, WritesBottomRowLastAsEightBitRgba) {
   Texture t(3, 2);
-  t.SetPixel(0, 0, Color::Red());                  // bottom-left
-  t.SetPixel(2, 1, Color{0, 0, 1, Of8(128)});      // top-right, translucent
+  t.SetPixel(0, 0, Color::Red());              // bottom-left
+  t.SetPixel(2, 1, Color{0, 0, 1, Of8(128)});  // top-right, translucent
   int width = 0, height = 0;
   const auto raw = RawRgbaTopFirst(engine::EncodePng(t), width, height);
   ASSERT_EQ(width, 3);
   ASSERT_EQ(height, 2);
   ASSERT_EQ(raw.size(), 24u);
   const std::vector<std::uint8_t> want = {
-      0, 0, 0, 0,   0, 0, 0, 0,  0, 0, 255, 128,  // top row
-      255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0,     // bottom row
+      0,   0, 0, 0,   0, 0, 0, 0, 0, 0, 255, 128,  // top row
+      255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0,   0,    // bottom row
   };
   EXPECT_EQ(raw, want);
 }
@@ -270,9 +270,16 @@ TEST(PngEncode, RoundsAndClampsEachChannel) {
     int out;
   };
   const Case cases[] = {
-      {0.0f, 0},          {1.0f, 255},          {Of8(1), 1},         {Of8(254), 254},
-      {0.5f, 128},        {127.4f / 255, 127},  {127.6f / 255, 128}, {-0.25f, 0},
-      {1.75f, 255},       {std::numeric_limits<float>::infinity(), 255},
+      {0.0f, 0},
+      {1.0f, 255},
+      {Of8(1), 1},
+      {Of8(254), 254},
+      {0.5f, 128},
+      {127.4f / 255, 127},
+      {127.6f / 255, 128},
+      {-0.25f, 0},
+      {1.75f, 255},
+      {std::numeric_limits<float>::infinity(), 255},
       {-std::numeric_limits<float>::infinity(), 0},
       {std::numeric_limits<float>::quiet_NaN(), 0},
   };
@@ -317,7 +324,8 @@ TEST(PngSave, ReplacesTheFileAndLeavesNoSideFile) {
   EXPECT_EQ(back.Width(), 4);
   EXPECT_EQ(back.Pixels(), second.Pixels());
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"board.png"});
   std::filesystem::remove_all(dir);
 }
@@ -335,7 +343,7 @@ TEST(PngSave, AFailedSaveNamesThePathAndKeepsTheEarlierFile) {
     Texture texture;
   };
   const Case cases[] = {
-      {path, Texture()},                      // nothing to encode
+      {path, Texture()},  // nothing to encode
       {dir + "/no-such-folder/board.png", Texture(1, 1)},
   };
   for (const Case& c : cases) {

@@ -1,8 +1,8 @@
 #include "engine/io/texture.hpp"
 
-#include <vector>
-
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -38,11 +38,11 @@ TEST(Texture, ReadsOutsideByWrapMode) {
     int wantX, wantY;
   };
   const Case cases[] = {
-      {WrapMode::Clamp, -1, 0, 0, 0},    {WrapMode::Clamp, 3, 1, 2, 1},
+      {WrapMode::Clamp, -1, 0, 0, 0},     {WrapMode::Clamp, 3, 1, 2, 1},
       {WrapMode::Clamp, 100, -100, 2, 0}, {WrapMode::Clamp, -5, 7, 0, 1},
-      {WrapMode::Repeat, -1, 0, 2, 0},   {WrapMode::Repeat, 3, 1, 0, 1},
-      {WrapMode::Repeat, 7, -3, 1, 1},   {WrapMode::Repeat, -6, -4, 0, 0},
-      {WrapMode::Clamp, 1, 1, 1, 1},     {WrapMode::Repeat, 2, 0, 2, 0},
+      {WrapMode::Repeat, -1, 0, 2, 0},    {WrapMode::Repeat, 3, 1, 0, 1},
+      {WrapMode::Repeat, 7, -3, 1, 1},    {WrapMode::Repeat, -6, -4, 0, 0},
+      {WrapMode::Clamp, 1, 1, 1, 1},      {WrapMode::Repeat, 2, 0, 2, 0},
   };
   Texture t = Numbered();
   for (const Case& c : cases) {
@@ -55,7 +55,8 @@ TEST(Texture, ReadsOutsideByWrapMode) {
 TEST(Texture, WritesOutsideAreIgnored) {
   Texture t = Numbered();
   const std::vector<Color> before = t.Pixels();
-  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{-1, 0}, {3, 0}, {0, 2}, {0, -1}, {99, 99}})
+  for (const auto& [x, y] :
+       std::vector<std::pair<int, int>>{{-1, 0}, {3, 0}, {0, 2}, {0, -1}, {99, 99}})
     t.SetPixel(x, y, Color::Red());
   EXPECT_EQ(t.Pixels(), before);
 }
@@ -90,7 +91,8 @@ TEST(Texture, SetPixelsReplacesAllAndApplyMarksAVersion) {
 
 TEST(TextureDeathTest, SetPixelsOfTheWrongSizeStops) {
   Texture t(2, 2);
-  EXPECT_DEATH(t.SetPixels(std::vector<Color>(3)), "SetPixels\\(\\) needs Width\\(\\) x Height\\(\\) colours");
+  EXPECT_DEATH(t.SetPixels(std::vector<Color>(3)),
+               "SetPixels\\(\\) needs Width\\(\\) x Height\\(\\) colours");
   EXPECT_DEATH(Texture(2, 2, std::vector<Color>(5)), "needs width x height pixels");
 }
 
