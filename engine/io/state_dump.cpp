@@ -1,0 +1,86 @@
+#include "engine/io/state_dump.hpp"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include "engine/core/log.hpp"
+
+namespace engine {
+
+namespace {
+
+std::string CppTypeName(const std::type_info& type) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                              std::free);
+  return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
+
+Json Vec3Json(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
+
+}  // namespace
+
+Json DumpObject(const SceneObject& object, const TypeRegistry& registry, WriteContext& ctx) {
+  const Transform& t = object.Transform();
+  Json components = Json::array();
+  for (const auto& c : object.Components()) {
+    if (!c->IsAlive() || object.IsDestroyQueued()) continue;
+    Json entry = Json::object();
+    if (const TypeInfo* type = registry.TypeOf(*c)) {
+      entry["type"] = type->name;
+      entry["fields"] = registry.WriteComponent(*c, ctx);
+    } else {
+      entry["type"] = CppTypeName(typeid(*c));
+      entry["fields"] = Json::object();
+    }
+    components.push_back(std::move(entry));
+  }
+  return Json{{"path", t.Path()},
+              {"active", object.ActiveSelf()},
+              {"position", Vec3Json(t.Position())},
+              {"rotation", Vec3Json(t.EulerAngles())},
+              {"scale", Vec3Json(t.LossyScale())},
+              {"components", std::move(components)}};
+}
+
+Json StateDump(const Engine& engine, const TypeRegistry& registry, DataResolver* resolver,
+               const std::map<std::string, std::string>& settings) {
+  auto& e = const_cast<Engine&>(engine);  // the clocks' readers are not const
+  WriteContext ctx(registry, resolver);
+  Json dump = Json::object();
+  dump["frame"] = e.Time().Frames();
+  dump["time"] = e.Time().ScaledTime();
+  dump["scene"] = Json{{"index", engine.ActiveScene().BuildIndex()},
+                       {"name", engine.ActiveScene().Name()},
+                       {"count", engine.SceneCount()}};
+  Json s = Json::object();
+  for (const auto& [key, value] : settings) s[key] = value;
+  dump["settings"] = std::move(s);
+  Json log = Json::array();
+  for (const LogLine& line : Log::Lines()) {
+    log.push_back(Json{{"level", std::string(LogLevelName(line.level))}, {"text", line.text}});
+  }
+  dump["log"] = std::move(log);
+  Json objects = Json::array();
+  for (const Scene* scene : {&engine.ActiveScene(), &engine.KeptScene()}) {
+    for (const SceneObject* o : scene->AllObjectsInHierarchyOrder()) {
+      if (o->IsDestroyQueued()) continue;
+      objects.push_back(DumpObject(*o, registry, ctx));
+    }
+  }
+  dump["objects"] = std::move(objects);
+  Json assets = Json::array();
+  for (const auto& [file, asset] : engine.Assets()) {
+    const TypeInfo* type = registry.TypeOf(*asset);
+    assets.push_back(Json{{"file", file},
+                          {"type", type ? type->name : CppTypeName(typeid(*asset))},
+                          {"fields", registry.WriteAsset(*asset, ctx)}});
+  }
+  dump["assets"] = std::move(assets);
+  return dump;
+}
+
+}  // namespace engine
