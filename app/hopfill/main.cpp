@@ -1,0 +1,246 @@
+// The game's executable.
+//
+//   hopfill                                  a window, the scene list from index 0
+//   hopfill --headless --frames 600 --input run.txt --dump state.json
+//
+// Exit status: 0 success, 1 a platform failure (no window, a file not written), 2 bad usage,
+// 3 bad data (a data file refused: the message names the file, where and what was expected).
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "app/hopfill/options.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/io/data_loader.hpp"
+#include "engine/io/live_edit.hpp"
+#include "engine/io/paths.hpp"
+#include "engine/io/settings.hpp"
+#include "engine/io/state_dump.hpp"
+#include "game/game_types.hpp"
+#ifdef HOPFILL_HAS_WINDOW
+#include "engine/render/scene_renderer.hpp"
+#include "engine/render/window.hpp"
+#endif
+
+namespace fs = std::filesystem;
+using hopfill::app::Options;
+
+namespace {
+
+// Writes the whole text to a side file and renames it over `path`.
+bool WriteWhole(const std::string& path, const std::string& text) {
+  const std::string side = path + ".tmp";
+  {
+    std::ofstream out(side, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << text;
+    out.flush();
+    if (!out) return false;
+  }
+  std::error_code ec;
+  fs::rename(side, path, ec);
+  return !ec;
+}
+
+// The scene file as the loader names it: relative to the data folder, which it must lie in.
+std::optional<std::string> SceneInData(const std::string& scene, const std::string& dataDir) {
+  std::error_code ec;
+  if (fs::exists(scene, ec)) {
+    const fs::path rel = fs::relative(fs::weakly_canonical(scene, ec), fs::weakly_canonical(dataDir, ec), ec);
+    if (ec || rel.empty() || *rel.begin() == "..") return std::nullopt;
+    return rel.generic_string();
+  }
+  if (engine::DataLoader::SafeRelativePath(scene)) return scene;
+  return std::nullopt;
+}
+
+class Game {
+ public:
+  explicit Game(Options options) : o_(std::move(options)) {}
+
+  int Run() {
+    if (!o_.dataDir.empty()) engine::Paths::SetDataDir(o_.dataDir);
+    if (!o_.saveDir.empty()) engine::Paths::SetPersistentDataDir(o_.saveDir);
+    if (!o_.configDir.empty()) engine::Paths::SetConfigDir(o_.configDir);
+    if (!o_.logFile.empty() && !engine::Log::SetFile(o_.logFile)) {
+      std::cerr << "hopfill: the log file " << o_.logFile << " cannot be opened\n";
+      return hopfill::app::kExitUsage;
+    }
+    const std::string dataDir = engine::Paths::DataDir();
+    std::error_code ec;
+    if (!fs::is_directory(dataDir, ec)) {
+      std::cerr << "hopfill: the data folder " << dataDir << " does not exist\n";
+      return hopfill::app::kExitUsage;
+    }
+
+    if (o_.seed) engine_.Random().Seed(*o_.seed);
+    hopfill::RegisterGameTypes(registry_);
+    loader_ = std::make_unique<engine::DataLoader>(engine_, registry_, dataDir);
+
+    std::optional<engine::SceneEntry> single;
+    try {
+      loader_->LoadAllAssets();
+      if (fs::exists(fs::path(dataDir) / "scenes.json") || o_.scene.empty()) {
+        loader_->InstallSceneList();
+      }
+      if (!o_.scene.empty()) {
+        const auto rel = SceneInData(o_.scene, dataDir);
+        if (!rel) {
+          std::cerr << "hopfill: --scene " << o_.scene << " is not a file inside the data folder "
+                    << dataDir << "\n";
+          return hopfill::app::kExitUsage;
+        }
+        single = loader_->LoadSceneFile(*rel);
+      }
+    } catch (const engine::DataFileError& e) {
+      std::cerr << "hopfill: " << e.what() << "\n";
+      return hopfill::app::kExitBadData;
+    }
+    const int first = o_.sceneIndex.value_or(0);
+    if (!single && first >= engine_.SceneCount()) {
+      std::cerr << "hopfill: --scene-index " << first << " is outside the scene list ("
+                << engine_.SceneCount() << " scenes)\n";
+      return hopfill::app::kExitUsage;
+    }
+
+    if (o_.level) {
+      engine::Settings::SetInt("CurrentLevel", *o_.level);
+      if (!engine::Settings::Save()) return hopfill::app::kExitFailure;
+    }
+    if (o_.watch) {
+      editor_ = std::make_unique<engine::LiveEditor>(*loader_);
+      editor_->Install();
+    }
+    if (const int code = SetUpInput(); code != hopfill::app::kExitOk) return code;
+
+    if (single) {
+      engine_.LoadSceneNow(*single);
+    } else {
+      engine_.LoadSceneNow(first);
+    }
+    const int code = o_.headless ? RunHeadless() : RunWindow();
+    engine_.NotifyQuit();
+    if (code != hopfill::app::kExitOk) return code;
+    return Finish();
+  }
+
+ private:
+  int SetUpInput() {
+    if (o_.input.empty() && o_.record.empty()) return hopfill::app::kExitOk;
+    std::cerr << "hopfill: scripted and recorded input are not available in this build\n";
+    return hopfill::app::kExitUsage;
+  }
+
+  [[nodiscard]] bool Done() {
+    if (engine_.QuitRequested()) return true;
+    if (o_.frames && engine_.Time().Frames() >= *o_.frames) return true;
+    if (o_.seconds && engine_.Time().ScaledTime() >= *o_.seconds) return true;
+    return false;
+  }
+
+  // After every frame: a dump line when one is due.
+  bool AfterFrame() {
+    if (o_.dumpEvery > 0 && engine_.Time().Frames() % o_.dumpEvery == 0) {
+      if (!WriteDumpLine()) return false;
+      lastLineFrame_ = engine_.Time().Frames();
+    }
+    return true;
+  }
+
+  int RunHeadless() {
+    while (!Done()) {
+      engine_.Step(o_.dt);
+      if (!AfterFrame()) return hopfill::app::kExitFailure;
+    }
+    return hopfill::app::kExitOk;
+  }
+
+  int RunWindow() {
+#ifdef HOPFILL_HAS_WINDOW
+    try {
+      engine::render::Window window;
+      window.Open();
+      engine::render::SceneRenderer renderer(window);
+      if (!engine_.GetInputSource()) {
+        engine_.SetInputSource(std::make_unique<engine::render::LiveInput>(window));
+      }
+      auto last = std::chrono::steady_clock::now();
+      while (!Done() && !window.CloseRequested()) {
+        const auto now = std::chrono::steady_clock::now();
+        // A measured frame, held to a sane range so a stall does not become one huge step.
+        double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        if (o_.dtGiven) dt = o_.dt;
+        dt = std::clamp(dt, 1.0 / 1000.0, 0.1);
+        engine_.Step(dt);
+        renderer.Draw(engine_);
+        window.Present();
+        if (!AfterFrame()) return hopfill::app::kExitFailure;
+      }
+      if (!o_.screenshot.empty()) window.SaveScreenshot(o_.screenshot);
+      engine_.SetInputSource(nullptr);  // it refers to the window
+    } catch (const engine::render::WindowError& e) {
+      std::cerr << "hopfill: " << e.what() << "\n";
+      return hopfill::app::kExitFailure;
+    }
+    return hopfill::app::kExitOk;
+#else
+    std::cerr << "hopfill: this build has no window; run with --headless\n";
+    return hopfill::app::kExitFailure;
+#endif
+  }
+
+  [[nodiscard]] engine::Json Dump() const {
+    return engine::StateDump(engine_, registry_, &loader_->WriteResolver(), engine::Settings::All());
+  }
+
+  bool WriteDumpLine() {
+    if (!dumpLines_) {
+      dumpLines_.emplace(o_.dump, std::ios::binary | std::ios::trunc);
+      if (!*dumpLines_) {
+        std::cerr << "hopfill: the dump file " << o_.dump << " cannot be written\n";
+        return false;
+      }
+    }
+    *dumpLines_ << Dump().dump() << "\n";
+    dumpLines_->flush();
+    return static_cast<bool>(*dumpLines_);
+  }
+
+  int Finish() {
+    if (o_.dump.empty()) return hopfill::app::kExitOk;
+    if (o_.dumpEvery > 0) {
+      if (lastLineFrame_ != engine_.Time().Frames() && !WriteDumpLine()) {
+        return hopfill::app::kExitFailure;
+      }
+      return hopfill::app::kExitOk;
+    }
+    if (!WriteWhole(o_.dump, Dump().dump(2) + "\n")) {
+      std::cerr << "hopfill: the dump file " << o_.dump << " cannot be written\n";
+      return hopfill::app::kExitFailure;
+    }
+    return hopfill::app::kExitOk;
+  }
+
+  Options o_;
+  engine::Engine engine_;
+  engine::TypeRegistry registry_;
+  std::unique_ptr<engine::DataLoader> loader_;
+  std::unique_ptr<engine::LiveEditor> editor_;
+  std::optional<std::ofstream> dumpLines_;
+  std::int64_t lastLineFrame_ = -1;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto parsed = hopfill::app::ParseOptions(argc, argv);
+  if (parsed.exitCode) return *parsed.exitCode;
+  Game game(std::move(parsed.options));
+  return game.Run();
+}
