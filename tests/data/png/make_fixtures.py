@@ -90,6 +90,11 @@ def family_images():
     images["rgb16_interlaced.png"] = png(W, H, 16, 2, opaque_rgb(16), interlace=1)
     plte = chunk(b"PLTE", b"".join(bytes(c) for c in COLOURS))
     by_index = lambda x, r: [index_at(x, r, 8)]
+    # A gamma chunk must not change stored values, and a damaged text chunk is dropped, not fatal.
+    images["rgb8_gamma1.png"] = png(W, H, 8, 2, opaque_rgb(8), extra=chunk(b"gAMA", struct.pack(">I", 100000)))
+    text = bytearray(chunk(b"tEXt", b"Comment\0drawn by hand"))
+    text[-1] ^= 0xFF
+    images["rgb8_bad_text_crc.png"] = png(W, H, 8, 2, opaque_rgb(8), extra=bytes(text))
     images["palette8.png"] = png(W, H, 8, 3, by_index, extra=plte)
     images["palette4.png"] = png(W, H, 4, 3, by_index, extra=plte)
 

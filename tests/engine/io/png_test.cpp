@@ -76,6 +76,8 @@ constexpr FamilyCase kFamilyCases[] = {
     {"rgb8.png", Family::Colour},
     {"rgb16.png", Family::Colour},
     {"rgb16_interlaced.png", Family::Colour},
+    {"rgb8_gamma1.png", Family::Colour},
+    {"rgb8_bad_text_crc.png", Family::Colour},
     {"palette8.png", Family::Colour},
     {"palette4.png", Family::Colour},
     {"rgba8.png", Family::ColourAlpha},
