@@ -12,10 +12,13 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "app/hopfill/options.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/input/input_recorder.hpp"
+#include "engine/input/input_script.hpp"
 #include "engine/io/data_loader.hpp"
 #include "engine/io/live_edit.hpp"
 #include "engine/io/paths.hpp"
@@ -130,15 +133,52 @@ class Game {
   }
 
  private:
+  // A script to play (a missing file is bad usage, a wrong one bad data); a recorder around the
+  // run's source when asked. The window's live source is added when the window opens.
   int SetUpInput() {
-    if (o_.input.empty() && o_.record.empty()) return hopfill::app::kExitOk;
-    std::cerr << "hopfill: scripted and recorded input are not available in this build\n";
-    return hopfill::app::kExitUsage;
+    if (!o_.input.empty()) {
+      std::error_code ec;
+      if (!fs::is_regular_file(o_.input, ec)) {
+        std::cerr << "hopfill: the input file " << o_.input << " does not exist\n";
+        return hopfill::app::kExitUsage;
+      }
+      try {
+        auto script = std::make_unique<engine::ScriptedInput>(engine::LoadInputScript(o_.input));
+        scriptEnd_ = script->LastFrame();
+        source_ = std::move(script);
+      } catch (const engine::InputScriptError& e) {
+        std::cerr << "hopfill: " << e.what() << "\n";
+        return hopfill::app::kExitBadData;
+      }
+    }
+    return hopfill::app::kExitOk;
+  }
+
+  // Hands the run's input to the engine: the script or the window, inside a recorder when
+  // asked.
+  void UseInput(std::unique_ptr<engine::InputSource> source) {
+    if (!o_.record.empty()) {
+      auto recorder = std::make_unique<engine::InputRecorder>(std::move(source));
+      recorder_ = recorder.get();
+      source = std::move(recorder);
+    }
+    engine_.SetInputSource(std::move(source));
+  }
+
+  bool StopRecording() {
+    if (!recorder_) return true;
+    const bool ok = recorder_->Save(o_.record);
+    if (!ok) std::cerr << "hopfill: the recording " << o_.record << " cannot be written\n";
+    return ok;
   }
 
   [[nodiscard]] bool Done() {
     if (engine_.QuitRequested()) return true;
     if (o_.frames && engine_.Time().Frames() >= *o_.frames) return true;
+    // A script with no other limit ends the run with its last frame.
+    if (!o_.frames && !o_.seconds && scriptEnd_ && engine_.Time().Frames() >= *scriptEnd_) {
+      return true;
+    }
     if (o_.seconds && engine_.Time().ScaledTime() >= *o_.seconds) return true;
     return false;
   }
@@ -153,11 +193,12 @@ class Game {
   }
 
   int RunHeadless() {
+    UseInput(std::move(source_));
     while (!Done()) {
       engine_.Step(o_.dt);
       if (!AfterFrame()) return hopfill::app::kExitFailure;
     }
-    return hopfill::app::kExitOk;
+    return StopRecording() ? hopfill::app::kExitOk : hopfill::app::kExitFailure;
   }
 
   int RunWindow() {
@@ -166,9 +207,8 @@ class Game {
       engine::render::Window window;
       window.Open();
       engine::render::SceneRenderer renderer(window);
-      if (!engine_.GetInputSource()) {
-        engine_.SetInputSource(std::make_unique<engine::render::LiveInput>(window));
-      }
+      if (!source_) source_ = std::make_unique<engine::render::LiveInput>(window);
+      UseInput(std::move(source_));
       auto last = std::chrono::steady_clock::now();
       while (!Done() && !window.CloseRequested()) {
         const auto now = std::chrono::steady_clock::now();
@@ -183,7 +223,9 @@ class Game {
         if (!AfterFrame()) return hopfill::app::kExitFailure;
       }
       if (!o_.screenshot.empty()) window.SaveScreenshot(o_.screenshot);
-      engine_.SetInputSource(nullptr);  // it refers to the window
+      if (!StopRecording()) return hopfill::app::kExitFailure;
+      recorder_ = nullptr;
+      engine_.SetInputSource(nullptr);  // it may refer to the window
     } catch (const engine::render::WindowError& e) {
       std::cerr << "hopfill: " << e.what() << "\n";
       return hopfill::app::kExitFailure;
@@ -232,6 +274,9 @@ class Game {
   engine::TypeRegistry registry_;
   std::unique_ptr<engine::DataLoader> loader_;
   std::unique_ptr<engine::LiveEditor> editor_;
+  std::unique_ptr<engine::InputSource> source_;
+  engine::InputRecorder* recorder_ = nullptr;
+  std::optional<std::int64_t> scriptEnd_;
   std::optional<std::ofstream> dumpLines_;
   std::int64_t lastLineFrame_ = -1;
 };

@@ -60,8 +60,8 @@ ParseResult ParseOptions(int argc, char** argv) {
   };
   if (!std::isfinite(o.dt)) return usage("--dt must be a finite number of seconds");
   if (o.seconds && !std::isfinite(*o.seconds)) return usage("--seconds must be finite");
-  if (o.headless && !o.frames && !o.seconds) {
-    return usage("--headless needs --frames or --seconds to know when to stop");
+  if (o.headless && !o.frames && !o.seconds && o.input.empty()) {
+    return usage("--headless needs --frames, --seconds or --input to know when to stop");
   }
   if (o.dumpEvery > 0 && o.dump.empty()) return usage("--dump-every needs --dump FILE");
   if (!o.input.empty() && !o.record.empty() && o.input == o.record) {

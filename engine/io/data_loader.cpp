@@ -699,18 +699,44 @@ DataAsset& DataLoader::LoadAsset(const std::string& file) {
   return engine_->AddAsset(file, ReadAsset(file, checked));
 }
 
-void DataLoader::LoadAllAssets(const std::string& folder) {
-  const fs::path dir = fs::path(dataDir_) / folder;
-  std::error_code ec;
-  if (!fs::is_directory(dir, ec)) return;
+void DataLoader::LoadAllAssets() {
   std::vector<std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(dir, ec)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".json") {
-      files.push_back(fs::relative(entry.path(), dataDir_).generic_string());
+  std::error_code ec;
+  const std::string index = "assets.json";
+  if (fs::exists(fs::path(dataDir_) / index, ec)) {
+    std::string text;
+    const Json doc = ReadJsonFile(Resolve(index), index, &text);
+    try {
+      ReadContext ctx(*registry_, nullptr, ReadContext::Pass::Check);
+      ShowRawNumbers(ctx, text);
+      if (!doc.is_object()) ctx.Fail("an asset index is an object {\"assets\": [\"assets/coins.json\", ...]}");
+      static const char* const keys[] = {"assets"};
+      RequireKnownKeys(doc, keys, std::size(keys), ctx, "an asset index");
+      if (!doc.contains("assets")) ctx.Fail("an asset index needs \"assets\"");
+      ReadContext::Scope scope(ctx, "assets");
+      FieldCodec<std::vector<std::string>>::Read(doc["assets"], files, ctx);
+      for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!SafeRelativePath(files[i])) {
+          ReadContext::Scope item(ctx, i);
+          ctx.Fail(fmt::format(
+              "{}: a data file name must be relative to the data folder and stay inside it",
+              Quoted(files[i])));
+        }
+      }
+    } catch (const DataError& e) {
+      Refuse(index, text, e);
     }
+  } else {
+    const fs::path dir = fs::path(dataDir_) / "assets";
+    if (!fs::is_directory(dir, ec)) return;
+    for (const auto& entry : fs::recursive_directory_iterator(dir, ec)) {
+      if (entry.is_regular_file() && entry.path().extension() == ".json") {
+        files.push_back(fs::relative(entry.path(), dataDir_).generic_string());
+      }
+    }
+    if (ec) throw DataFileError(fmt::format("assets: the folder cannot be listed: {}", ec.message()));
+    std::sort(files.begin(), files.end());
   }
-  if (ec) throw DataFileError(fmt::format("{}: the folder cannot be listed: {}", folder, ec.message()));
-  std::sort(files.begin(), files.end());
   for (const std::string& f : files) (void)LoadAsset(f);
 }
 

@@ -57,8 +57,10 @@ class DataLoader {
   /// it) and returns it; an asset already loaded from that file is returned as it is.
   /// Throws DataFileError.
   DataAsset& LoadAsset(const std::string& file);
-  /// Loads every *.json file under assets/ of the data folder, in name order (none: nothing).
-  void LoadAllAssets(const std::string& folder = "assets");
+  /// Loads the data assets of the data folder: every file listed in the index "assets.json"
+  /// ({"assets": ["save/assets/LevelCounter.json", ...]}) when there is one, else every *.json
+  /// file under assets/, in name order. Throws DataFileError.
+  void LoadAllAssets();
   /// The image in a file (read once, then shared). Throws DataFileError.
   [[nodiscard]] std::shared_ptr<Texture> LoadImage(const std::string& file);
 

@@ -77,6 +77,11 @@ void RegisterTestTypes(engine::TypeRegistry& r) {
       .Field("stages", &Mover::stages);
 }
 
+struct BrokenCaseText {
+  const char* text;
+  const char* message;
+};
+
 class LoaderTest : public ::testing::Test {
  protected:
   explicit LoaderTest(std::string dataDir = testing_world::TestData("scenes/good"))
@@ -168,6 +173,34 @@ TEST_F(LoaderTest, AssetsLoadOnceEnabledAndReferToEachOther) {
   EXPECT_EQ(coins->SourceFile(), "assets/coins.json");
   EXPECT_EQ(&loader.LoadAsset("assets/coins.json"), coins);
   EXPECT_EQ(coins->enables, 1);
+}
+
+TEST_F(LoaderTest, AnAssetIndexNamesTheAssetsToLoad) {
+  const std::string dir = testing_world::MakeTempDir("hopfill-index");
+  fs::create_directories(dir + "/save");
+  std::ofstream(dir + "/save/a.json") << R"({"type": "Counter", "fields": {"amount": 2}})";
+  std::ofstream(dir + "/save/b.json") << R"({"type": "Counter"})";  // not listed: not loaded
+  std::ofstream(dir + "/assets.json") << R"({"assets": ["save/a.json"]})";
+  engine::DataLoader indexed(world.Engine(), registry, dir);
+  indexed.LoadAllAssets();
+  ASSERT_NE(world.Engine().FindAsset("save/a.json"), nullptr);
+  EXPECT_EQ(world.Engine().FindAsset("save/b.json"), nullptr);
+
+  const BrokenCaseText broken[] = {
+      {R"({"assets": ["../a.json"]})", "assets.json:1:13 (/assets/0): \"../a.json\": a data file name must"},
+      {R"({"assets": "save/a.json"})", "assets.json:1:2 (/assets): expected an array, found \"save/a.json\""},
+      {R"({"assets": ["save/none.json"]})", "save/none.json: the file is missing or cannot be read"},
+  };
+  for (const auto& c : broken) {
+    std::ofstream(dir + "/assets.json") << c.text;
+    try {
+      indexed.LoadAllAssets();
+      ADD_FAILURE() << c.text << " was accepted";
+    } catch (const engine::DataFileError& e) {
+      EXPECT_EQ(std::string(e.what()).substr(0, std::strlen(c.message)), c.message) << c.text;
+    }
+  }
+  fs::remove_all(dir);
 }
 
 // ---- broken files ---------------------------------------------------------------------------
