@@ -60,20 +60,26 @@ int InputTranslator::FreeFingerId() const {
     const bool used = std::any_of(fingers_.begin(), fingers_.end(),
                                   [id](const Finger& f) { return f.id == id; }) ||
                       std::any_of(deferredEnds_.begin(), deferredEnds_.end(),
-                                  [id](const Touch& t) { return t.fingerId == id; });
+                                  [id](const Touch& t) { return t.fingerId == id; }) ||
+                      std::find(endingIds_.begin(), endingIds_.end(), id) != endingIds_.end();
     if (!used) return id;
   }
 }
 
 void InputTranslator::StartFrame(InputState& state) {
   state.SetScreenSize(drawableWidth_, drawableHeight_);
-  for (const Touch& t : deferredEnds_) state.SetTouch(t);
+  endingIds_.clear();
+  for (const Touch& t : deferredEnds_) {
+    state.SetTouch(t);
+    endingIds_.push_back(t.fingerId);
+  }
   deferredEnds_.clear();
 }
 
 void InputTranslator::CancelAll(InputState& state) {
   for (const Finger& f : fingers_) {
     state.SetTouch({f.id, TouchPhase::Canceled, f.position, Vec2(0.0f)});
+    endingIds_.push_back(f.id);
   }
   fingers_.clear();
   for (Key k : heldKeys_) state.ReleaseKey(k);
@@ -189,6 +195,7 @@ void InputTranslator::Apply(const SDL_Event& e, InputState& state) {
         deferredEnds_.push_back({id, TouchPhase::Ended, p, p - last});
       } else {
         state.SetTouch({id, TouchPhase::Ended, p, delta});
+        endingIds_.push_back(id);
       }
       return;
     }

@@ -59,6 +59,8 @@ class InputTranslator {
   float mouseXPerPixel_ = 0.1f;
   std::vector<Finger> fingers_;
   std::vector<Touch> deferredEnds_;
+  // Ids whose Ended or Canceled is in this frame's state: a new finger must not overwrite it.
+  std::vector<int> endingIds_;
   std::vector<Key> heldKeys_;
 };
 

@@ -49,7 +49,13 @@ void AddRevolution(MeshData& m, const std::vector<ProfilePoint>& profile, int sl
   for (std::uint32_t r = 0; r + 1 < profile.size(); ++r) {
     for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(slices); ++s) {
       const std::uint32_t i0 = base + r * ring + s, i1 = i0 + 1, i2 = i0 + ring, i3 = i2 + 1;
-      for (std::uint32_t i : {i0, i2, i1, i1, i2, i3}) m.indices.push_back(i);
+      // At a pole a ring shrinks to a point, and half of each quad to nothing: leave it out.
+      if (profile[r].radius > 1e-6f) {
+        for (std::uint32_t i : {i0, i2, i1}) m.indices.push_back(i);
+      }
+      if (profile[r + 1].radius > 1e-6f) {
+        for (std::uint32_t i : {i1, i2, i3}) m.indices.push_back(i);
+      }
     }
   }
 }
