@@ -44,7 +44,7 @@ void Resource::Decrease(std::int32_t count) {
 void Resource::ResetValue() { SetAmount(minimum_); }
 
 void Resource::OnEnable() {
-  Initialize(Name());
+  Initialize(AssetName());
   Load([this](BinaryReader& r) { ReadData(r); });
 }
 
@@ -71,7 +71,7 @@ void LevelProgression::IncreaseLevel() {
 }
 
 void LevelProgression::OnEnable() {
-  Initialize(Name());
+  Initialize(AssetName());
   Load([this](BinaryReader& r) { ReadData(r); });
 }
 

@@ -73,6 +73,16 @@ std::string Saveable::TempFileNameFor(std::string_view assetName) {
   return "temp" + FileNameFor(assetName);
 }
 
+const std::string& Saveable::AssetName() {
+  if (Name().empty() && !SourceFile().empty()) {
+    std::string stem = SourceFile().substr(SourceFile().find_last_of('/') + 1);
+    const auto dot = stem.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) stem.resize(dot);
+    SetName(stem);
+  }
+  return Name();
+}
+
 void Saveable::Initialize(const std::string& s) {
   const std::string name = FileNameFor(s);
   const std::string folder = engine::Paths::PersistentDataDir();

@@ -31,6 +31,11 @@ class Saveable : public engine::DataAsset {
   /// Deletes the save file if there is one; the temporary file and the values stay.
   void RemoveStoredFile();
 
+  /// The asset's own name, which decides its save file: Name(), or for an asset read from a
+  /// data file without one, the file's name without folder and extension (which then becomes
+  /// its Name()).
+  [[nodiscard]] const std::string& AssetName();
+
   /// Empty until Initialize ran.
   [[nodiscard]] const std::string& FilePath() const { return filePath_; }
   [[nodiscard]] const std::string& TempFilePath() const { return tempFilePath_; }

@@ -1,0 +1,126 @@
+// A save must survive the process dying at any moment, and a full disk: the counter always loads
+// as its previous or its next value.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "game/save/resource.hpp"
+#include "tests/game/save/save_fixture.hpp"
+
+namespace {
+
+using hopfill::Resource;
+using save_test::SaveFixture;
+namespace fs = std::filesystem;
+
+std::int32_t LoadCounter() {
+  Resource r;
+  r.SetName("Crash");
+  r.OnEnable();
+  return r.Amount();
+}
+
+/// In the child: counts up from the saved value, telling the parent each value before saving it.
+[[noreturn]] void SaveForever(int announce) {
+  Resource r;
+  r.SetName("Crash");
+  r.OnEnable();
+  for (;;) {
+    const std::int32_t next = r.Amount() + 1;
+    if (::write(announce, &next, sizeof next) != sizeof next) ::_exit(2);
+    r.SetAmount(next);
+  }
+}
+
+TEST_F(SaveFixture, KilledAtRandomMomentsTheCounterIsNeverLostOrGarbled) {
+  engine::Log::SetStderrEnabled(false);
+  std::mt19937 rng(20240601u);
+  std::uniform_int_distribution<int> delayUs(0, 20000);
+  std::int32_t expected = 0;
+  int mid = 0;  // kills that landed after at least one save began
+  const int kRuns = 1000;
+  for (int run = 0; run < kRuns; ++run) {
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(fds[0]);
+      SaveForever(fds[1]);
+    }
+    ::close(fds[1]);
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself";
+
+    std::int32_t last = expected, v = 0;
+    bool any = false;
+    while (::read(fds[0], &v, sizeof v) == sizeof v) {
+      last = v;
+      any = true;
+    }
+    ::close(fds[0]);
+
+    const std::int32_t loaded = LoadCounter();
+    // The last announced save either finished (its value) or not (the one before it).
+    if (any) {
+      ASSERT_TRUE(loaded == last || loaded == last - 1)
+          << "run " << run << ": loaded " << loaded << ", last save began for " << last;
+      ++mid;
+    } else {
+      ASSERT_EQ(loaded, expected) << "run " << run;
+    }
+    ASSERT_TRUE(Warnings().empty()) << "run " << run << ": " << Warnings()[0];
+    expected = loaded;
+  }
+  EXPECT_GT(mid, kRuns / 2) << "most kills must land while saving";
+  EXPECT_GT(expected, 0);
+  // Leftovers of the last kill go when the asset is next initialised.
+  LoadCounter();
+  EXPECT_EQ(Files(), std::vector<std::string>{hopfill::Saveable::FileNameFor("Crash")});
+}
+
+TEST_F(SaveFixture, AFullDiskKeepsThePreviousSave) {
+  {
+    Resource r;
+    r.SetName("Crash");
+    r.OnEnable();
+    r.SetAmount(41);
+  }
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // Room for the 4-byte temporary file, not for a 96-byte container.
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64, 64};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    Resource r;
+    r.SetName("Crash");
+    r.OnEnable();
+    try {
+      r.SetAmount(42);
+    } catch (const std::system_error&) {
+      ::_exit(r.Amount() == 42 ? 3 : 4);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3) << "the save should have failed with a file error";
+  EXPECT_EQ(LoadCounter(), 41);
+  EXPECT_EQ(Files(), std::vector<std::string>{hopfill::Saveable::FileNameFor("Crash")});
+}
+
+}  // namespace
