@@ -5,6 +5,7 @@
 //   config          XDG config home, ~/.config/hopfill (HOPFILL_CONFIG_DIR, --config-dir): settings
 // A flag (Set*Dir) wins over the environment variable, which wins over the default.
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -21,5 +22,12 @@ class Paths {
   /// Creates the folder and its parents if missing; false (with an error line) if it cannot.
   static bool EnsureDir(const std::string& dir);
 };
+
+/// Replaces `path` with `content` so that a crash at any moment leaves either the old or the new
+/// file: a side file in the same folder is written, flushed to disk and renamed over `path`, and
+/// the folder is flushed too. A new file is readable and writable by its owner only. On failure
+/// `error` says what went wrong (naming the file), the side file is removed and `path` is as it was.
+[[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view content,
+                                       std::string& error);
 
 }  // namespace engine

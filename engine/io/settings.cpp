@@ -1,0 +1,224 @@
+#include "engine/io/settings.hpp"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <mutex>
+#include <sstream>
+#include <system_error>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.hpp"
+#include "engine/io/json_reader.hpp"
+#include "engine/io/paths.hpp"
+
+namespace engine {
+namespace {
+
+constexpr const char* kFileName = "settings.json";
+constexpr const char* kBadSuffix = ".bad";
+
+using Value = std::variant<int, std::string>;
+
+struct Store {
+  std::mutex mutex;
+  bool loaded = false;
+  std::string file;  // where the values were read from, and where Save writes them
+  // Set when a file is there but could not be read or moved aside: writing over it would lose
+  // whatever the player had, so Save refuses until it is dealt with.
+  std::string blockedReason;
+  std::map<std::string, Value> values;
+};
+
+Store& TheStore() {
+  static Store s;
+  return s;
+}
+
+/// Parses the file's text into `out`; throws DataFileError naming the file and the place.
+void ParseInto(const std::string& text, const std::string& file,
+               std::map<std::string, Value>& out) {
+  const nlohmann::json doc = ParseJsonStrict(text, file);
+  auto refuse = [&](const std::string& pointer, const std::string& what) {
+    std::string where = file;
+    if (auto loc = LocateJson(text, pointer)) {
+      where += ":" + std::to_string(loc->line) + ":" + std::to_string(loc->column);
+    }
+    throw DataFileError(where + " (" + (pointer.empty() ? "/" : pointer) + "): " + what);
+  };
+  if (!doc.is_object()) refuse("", "expected an object of settings");
+  for (const auto& [key, v] : doc.items()) {
+    const std::string at = (nlohmann::json::json_pointer() / key).to_string();
+    if (v.is_string()) {
+      out[key] = v.get<std::string>();
+    } else if (v.is_number_integer()) {
+      if (v.is_number_unsigned() ? v.get<std::uint64_t>() >
+                                       static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                                 : (v.get<std::int64_t>() < std::numeric_limits<int>::min() ||
+                                    v.get<std::int64_t>() > std::numeric_limits<int>::max())) {
+        refuse(at, "the integer is out of range");
+      }
+      out[key] = v.is_number_unsigned() ? static_cast<int>(v.get<std::uint64_t>())
+                                        : static_cast<int>(v.get<std::int64_t>());
+    } else {
+      refuse(at, std::string("expected an integer or a text, found ") + v.type_name());
+    }
+  }
+}
+
+/// Reads the file the first time settings are used (or after Reload). Caller holds the mutex.
+void EnsureLoaded(Store& s) {
+  if (s.loaded) return;
+  s.loaded = true;
+  s.values.clear();
+  s.blockedReason.clear();
+  s.file = Paths::ConfigDir() + "/" + kFileName;
+
+  std::error_code ec;
+  const auto status = std::filesystem::status(s.file, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return;  // a first run
+  std::ifstream in(s.file, std::ios::binary);
+  if (ec || !in || std::filesystem::is_directory(status)) {
+    s.blockedReason = "it exists but cannot be read";
+    Log::Error("Cannot read settings file {}; starting with no settings and not saving over it",
+               s.file);
+    return;
+  }
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) {
+    s.blockedReason = "it exists but cannot be read";
+    Log::Error("Cannot read settings file {}; starting with no settings and not saving over it",
+               s.file);
+    return;
+  }
+  std::map<std::string, Value> parsed;
+  try {
+    ParseInto(buffer.str(), s.file, parsed);
+  } catch (const DataFileError& e) {
+    const std::string aside = s.file + kBadSuffix;
+    if (::rename(s.file.c_str(), aside.c_str()) == 0) {
+      Log::Warning("Settings file is damaged, moved aside as {}; starting with no settings: {}",
+                   aside, e.what());
+    } else {
+      const std::string why = std::error_code(errno, std::generic_category()).message();
+      s.blockedReason = "it is damaged and could not be moved aside";
+      Log::Error(
+          "Settings file is damaged and could not be moved aside as {} ({}); starting with no "
+          "settings and not saving over it: {}",
+          aside, why, e.what());
+    }
+    return;
+  }
+  s.values = std::move(parsed);
+}
+
+}  // namespace
+
+int Settings::GetInt(const std::string& key, int defaultValue) {
+  Store& s = TheStore();
+  const std::lock_guard lock(s.mutex);
+  EnsureLoaded(s);
+  const auto it = s.values.find(key);
+  if (it == s.values.end()) return defaultValue;
+  const int* v = std::get_if<int>(&it->second);
+  return v ? *v : defaultValue;
+}
+
+void Settings::SetInt(const std::string& key, int value) {
+  Store& s = TheStore();
+  const std::lock_guard lock(s.mutex);
+  EnsureLoaded(s);
+  s.values[key] = value;
+}
+
+std::string Settings::GetString(const std::string& key, const std::string& defaultValue) {
+  Store& s = TheStore();
+  const std::lock_guard lock(s.mutex);
+  EnsureLoaded(s);
+  const auto it = s.values.find(key);
+  if (it == s.values.end()) return defaultValue;
+  const std::string* v = std::get_if<std::string>(&it->second);
+  return v ? *v : defaultValue;
+}
+
+void Settings::SetString(const std::string& key, const std::string& value) {
+  Store& s = TheStore();
+  const std::lock_guard lock(s.mutex);
+  EnsureLoaded(s);
+  s.values[key] = value;
+}
+
+bool Settings::HasKey(const std::string& key) {
+  Store& s = TheStore();
+  const std::lock_guard lock(s.mutex);
+  EnsureLoaded(s);
+  return s.values.count(key) != 0;
+}
+
+void Settings::DeleteKey(const std::string& key) {
+  Store& s = TheStore();
+  const std::lock_guard lock(s.mutex);
+  EnsureLoaded(s);
+  s.values.erase(key);
+}
+
+void Settings::DeleteAll() {
+  Store& s = TheStore();
+  const std::lock_guard lock(s.mutex);
+  EnsureLoaded(s);
+  s.values.clear();
+}
+
+bool Settings::Save() {
+  Store& s = TheStore();
+  const std::lock_guard lock(s.mutex);
+  EnsureLoaded(s);
+  if (!s.blockedReason.empty()) {
+    Log::Error("Not saving settings to {}: {}", s.file, s.blockedReason);
+    return false;
+  }
+  nlohmann::json doc = nlohmann::json::object();
+  for (const auto& [key, v] : s.values) {
+    std::visit([&](const auto& x) { doc[key] = x; }, v);
+  }
+  const std::string folder = std::filesystem::path(s.file).parent_path().string();
+  if (!folder.empty() && !Paths::EnsureDir(folder)) {
+    Log::Error("Cannot save settings to {}: its folder cannot be created", s.file);
+    return false;
+  }
+  std::string error;
+  if (!WriteFileAtomically(s.file, doc.dump(2) + "\n", error)) {
+    Log::Error("Cannot save settings: {}", error);
+    return false;
+  }
+  return true;
+}
+
+std::map<std::string, std::string> Settings::All() {
+  Store& s = TheStore();
+  const std::lock_guard lock(s.mutex);
+  EnsureLoaded(s);
+  std::map<std::string, std::string> out;
+  for (const auto& [key, v] : s.values) {
+    if (const int* i = std::get_if<int>(&v)) {
+      out[key] = std::to_string(*i);
+    } else {
+      out[key] = std::get<std::string>(v);
+    }
+  }
+  return out;
+}
+
+void Settings::Reload() {
+  Store& s = TheStore();
+  const std::lock_guard lock(s.mutex);
+  s.loaded = false;
+  s.values.clear();
+  s.blockedReason.clear();
+}
+
+}  // namespace engine
