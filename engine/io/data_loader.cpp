@@ -560,9 +560,20 @@ SceneEntry DataLoader::LoadSceneFile(const std::string& file) {
   return e;
 }
 
-void DataLoader::CheckSceneText(const std::string& text, const std::string& file) {
-  const Json doc = ParseJsonStrict(text, file);
-  CheckDocument(file, text, doc, FileKind::Scene);
+SceneEntry DataLoader::LoadSceneText(const std::string& text, const std::string& file) {
+  if (!SafeRelativePath(file)) (void)Resolve(file);  // throws the usual message
+  Json doc = ParseJsonStrict(text, file);
+  reading_.insert(file);
+  try {
+    CheckDocument(file, text, doc, FileKind::Scene);
+  } catch (...) {
+    reading_.erase(file);
+    throw;
+  }
+  reading_.erase(file);
+  kinds_[file] = FileKind::Scene;
+  files_[file] = CheckedFile{text, std::move(doc)};
+  return LoadSceneFile(file);
 }
 
 void DataLoader::BuildScene(const std::string& file, Scene& scene) {

@@ -47,8 +47,9 @@ class DataLoader {
   void InstallSceneList(const std::string& file = "scenes.json");
   /// Reads and checks one scene file; the entry builds it. Throws DataFileError.
   [[nodiscard]] SceneEntry LoadSceneFile(const std::string& file);
-  /// Checks a scene file's text without touching anything; throws DataFileError. (Fuzzing, tools.)
-  void CheckSceneText(const std::string& text, const std::string& file);
+  /// A scene from a text instead of its file (tools, fuzzing): checked as the file `file` would
+  /// be, and kept under that name, replacing an earlier version. Throws DataFileError.
+  [[nodiscard]] SceneEntry LoadSceneText(const std::string& text, const std::string& file);
 
   // ---- templates, assets, images --------------------------------------------------------------
   /// The template in a file (read and checked once, then shared). Throws DataFileError.
