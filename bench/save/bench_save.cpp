@@ -1,0 +1,74 @@
+// A Save of a 4-byte counter against its unavoidable core, one PBKDF2 derivation of 1000
+// iterations, in the same run. The save also writes the temporary file, encrypts, flushes the
+// container to disk and renames it; the goal is at most 1.5 times the derivation.
+//
+//   build/save-rel/bench/bench_save            (prints the ratio after the table)
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "engine/core/log.hpp"
+#include "engine/io/paths.hpp"
+#include "game/save/encryption.hpp"
+#include "game/save/resource.hpp"
+
+namespace {
+
+const std::string kPass = "Benchmark pass phrase, forty-four characters";
+
+void BM_Pbkdf2(benchmark::State& state) {
+  hopfill::ContainerBlock salt{};
+  hopfill::ContainerKey key{};
+  for (auto _ : state) {
+    hopfill::Encryption::GenerateRandomBytes(salt);
+    hopfill::Encryption::DeriveContainerKey(kPass, salt, key);
+    benchmark::DoNotOptimize(key);
+  }
+}
+BENCHMARK(BM_Pbkdf2)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveCounter(benchmark::State& state) {
+  const auto dir = std::filesystem::temp_directory_path() / "hopfill-bench-save";
+  std::filesystem::create_directories(dir);
+  engine::Paths::SetPersistentDataDir(dir.string());
+  hopfill::Saveable::SetPassword(kPass);
+  engine::Log::SetStderrEnabled(false);
+  hopfill::Resource counter;
+  counter.SetName("BenchCounter");
+  counter.OnEnable();
+  std::int32_t v = 0;
+  for (auto _ : state) {
+    counter.SetAmount(++v % 1000000);
+    engine::Log::Clear();
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_SaveCounter)->Unit(benchmark::kMicrosecond);
+
+/// Keeps each benchmark's real time per iteration so the ratio can be printed.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto save = reporter.times.find("BM_SaveCounter");
+  const auto kdf = reporter.times.find("BM_Pbkdf2");
+  if (save != reporter.times.end() && kdf != reporter.times.end() && kdf->second > 0) {
+    std::printf("BM_SaveCounter / BM_Pbkdf2 = %.2f (goal: at most 1.50)\n", save->second / kdf->second);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
