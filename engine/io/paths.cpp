@@ -73,7 +73,11 @@ std::string XdgBase(const char* variable, const char* fallbackUnderHome) {
   return HomeDir() + "/" + fallbackUnderHome;
 }
 
-/// The data/ folder found by walking up from the executable's folder; ./data when there is none.
+/// The game's data/ folder: the first one found walking up from the executable's folder, else
+/// ./data. A data/ counts only if it holds the scene list, so the walk is not fooled by other
+/// folders that happen to be called "data" (a build folder of that name, for one).
+constexpr const char* kDataMarker = "scenes.json";
+
 std::string DefaultDataDir() {
   static const std::string found = [] {
     std::error_code ec;
@@ -82,7 +86,7 @@ std::string DefaultDataDir() {
       for (std::filesystem::path dir = exe.parent_path(); !dir.empty();
            dir = dir.parent_path()) {
         const std::filesystem::path candidate = dir / "data";
-        if (std::filesystem::is_directory(candidate, ec)) return candidate.string();
+        if (std::filesystem::is_regular_file(candidate / kDataMarker, ec)) return candidate.string();
         if (dir == dir.parent_path()) break;
       }
     }

@@ -1,6 +1,8 @@
 #pragma once
 // The folders the game reads and writes, each under the game's name "hopfill":
-//   data folder     the game's data/ (HOPFILL_DATA_DIR, --data), read-only to the game
+//   data folder     the game's data/ (HOPFILL_DATA_DIR, --data), read-only to the game; by default
+//                   the first data/ holding "scenes.json" found walking up from the
+//                   executable's folder, else ./data
 //   persistent data XDG data home, ~/.local/share/hopfill (HOPFILL_SAVE_DIR, --save-dir): saves
 //   config          XDG config home, ~/.config/hopfill (HOPFILL_CONFIG_DIR, --config-dir): settings
 // A flag (Set*Dir) wins over the environment variable, which wins over the default.
