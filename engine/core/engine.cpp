@@ -18,6 +18,11 @@ Engine::Engine()
 
 Engine::~Engine() {
   routines_.StopEverything();
+  // Extensions go first, newest first, each taken off the list before it is destroyed.
+  while (!extensions_.empty()) {
+    ExtensionSlot slot = std::move(extensions_.back());
+    extensions_.pop_back();
+  }
   // Objects go without their hooks: the run is over. References see them as destroyed.
   active_.reset();
   kept_.reset();

@@ -140,6 +140,17 @@ class Engine {
   void ComponentEnabledChanged(Component& c, bool enabled);
   [[nodiscard]] bool InFrame() const { return inFrame_; }
 
+  // ---- extensions ---------------------------------------------------------------------------
+  /// A service of another engine library (the tween system, ...) that lives as long as this
+  /// engine: one per type, made on first use as `T(Engine&)`. Extensions are destroyed in the
+  /// reverse order of their making, before the scenes go; while one is being destroyed it is no
+  /// longer found.
+  template <typename T>
+  T& Extension();
+  /// The extension of type T if one was made; null otherwise.
+  template <typename T>
+  [[nodiscard]] T* FindExtension() const;
+
  private:
   void RunStarts();
   void RunHook(std::vector<Component*>& list, void (Component::*hook)());
@@ -186,12 +197,33 @@ class Engine {
   int nextCallbackId_ = 1;
 
   std::map<std::string, std::unique_ptr<DataAsset>> assets_;
+  struct ExtensionSlot {
+    TypeId type;
+    std::unique_ptr<void, void (*)(void*)> object;
+  };
+  std::vector<ExtensionSlot> extensions_;
   double fixedAccumulator_ = 0;
   bool inFrame_ = false;
   bool quitRequested_ = false;
   bool quitNotified_ = false;
   bool listsDirty_ = false;
 };
+
+template <typename T>
+T& Engine::Extension() {
+  if (T* found = FindExtension<T>()) return *found;
+  auto* made = new T(*this);
+  extensions_.push_back({TypeIdOf<T>(), {made, [](void* p) { delete static_cast<T*>(p); }}});
+  return *made;
+}
+
+template <typename T>
+T* Engine::FindExtension() const {
+  for (const ExtensionSlot& slot : extensions_) {
+    if (slot.type == TypeIdOf<T>()) return static_cast<T*>(slot.object.get());
+  }
+  return nullptr;
+}
 
 template <typename T>
 T* Engine::FindObjectOfType() const {

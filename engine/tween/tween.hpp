@@ -92,7 +92,9 @@ class TweenHandle {
 };
 
 /// A small copyable handle to one sequence: tweens that play on one clock, joined to start
-/// together or appended one after another, looped as a whole.
+/// together or appended one after another, looped as a whole. A tween in a sequence calls its
+/// callback each time it reaches its end going forwards (so once per play, none in the backward
+/// plays of a yoyo); the sequence calls its own after its last play.
 class SequenceHandle {
  public:
   SequenceHandle() = default;
@@ -110,10 +112,8 @@ class SequenceHandle {
   const SequenceHandle& SetRealTime(bool realTime) const;
   /// Runs once, after the last play, in the frame the sequence ends.
   const SequenceHandle& OnComplete(TweenCallback callback) const;
-  /// Ends the sequence and its tweens. complete = false: where they stand, without callbacks.
-  /// complete = true: at the end of the last play (for ever-looping ones: the current play), with
-  /// the tweens' callbacks and then its own.
-  void Kill(bool complete = false) const;
+  /// Ends the sequence and its tweens where they stand, without any callback.
+  void Kill() const;
 
   /// Length of one play in seconds; 0 for a stale handle.
   [[nodiscard]] float Duration() const;
