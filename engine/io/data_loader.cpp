@@ -32,8 +32,10 @@ std::string Quoted(const std::string& s) { return Json(s).dump(); }
 
 void RequireKnownKeys(const Json& obj, const char* const* keys, std::size_t count, ReadContext& ctx,
                       const char* what) {
-  for (const auto& [key, value] : obj.items()) {
-    if (std::find_if(keys, keys + count, [&](const char* k) { return key == k; }) != keys + count)
+  for (auto it = obj.begin(); it != obj.end(); ++it) {
+    const std::string key = it.key();
+    if (std::find_if(keys, keys + count, [&key](const char* k) { return key == k; }) !=
+        keys + count)
       continue;
     std::string list;
     for (std::size_t i = 0; i < count; ++i) list += (i ? ", " : "") + std::string(keys[i]);
