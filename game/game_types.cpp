@@ -1,5 +1,7 @@
 #include "game/game_types.hpp"
 
+#include "game/board/board_types.hpp"
+#include "game/movers/mover_types.hpp"
 #include "game/save/resource.hpp"
 
 namespace hopfill {
@@ -8,6 +10,8 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   engine::RegisterEngineTypes(registry);
   // One line per subsystem, e.g. RegisterBoardTypes(registry);
   RegisterSaveTypes(registry);
+  RegisterBoardTypes(registry);
+  RegisterMoverTypes(registry);
 }
 
 }  // namespace hopfill

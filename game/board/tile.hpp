@@ -1,0 +1,103 @@
+#pragma once
+// The board's cells and the two grids every board user shares: the grid of `Tile`s and the grid of
+// tile objects. Both are indexed [x, y]: x is the column (0..Width()-1), y the row (0..Height()-1),
+// and tile [x, y] stands at world (x, 0, y).
+//
+// A `Tile` is a reference object: the grid, the registry, the sliding player and the fills' visited
+// lists all see the same object, and the visited lists recognise it by identity (`Serial()`), never
+// by value. A cell may be empty (an unmatched map pixel): every user treats it as a hole.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/object.hpp"
+#include "engine/core/scene_object.hpp"
+
+namespace hopfill {
+
+class TileObject;
+
+class Tile {
+ public:
+  Tile(std::int32_t x, std::int32_t y, std::int32_t id);
+  Tile(const Tile&) = delete;
+  Tile& operator=(const Tile&) = delete;
+
+  const std::int32_t X;  // column; never changes
+  const std::int32_t Y;  // row; never changes
+  std::int32_t ID;       // the kind, a MapGeneration::ColorID value; painting changes it
+
+  /// A number no other Tile of this run has: what "the same tile" means for the visited lists.
+  [[nodiscard]] std::uint32_t Serial() const { return serial_; }
+
+ private:
+  std::uint32_t serial_;
+};
+
+/// The grid of tiles. Holders share it through a shared_ptr, so "the same array" is one object.
+class TileGrid {
+ public:
+  /// A grid of `width` x `height` empty cells (negative sizes count as 0).
+  TileGrid(int width, int height);
+
+  /// The first dimension's length: the number of columns.
+  [[nodiscard]] int Width() const { return width_; }
+  /// The second dimension's length: the number of rows.
+  [[nodiscard]] int Height() const { return height_; }
+  [[nodiscard]] bool Contains(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width_ && y < height_;
+  }
+  /// The tile at [x, y]; null for an empty cell or a cell off the grid.
+  [[nodiscard]] Tile* At(int x, int y) const {
+    return Contains(x, y) ? cells_[Index(x, y)].get() : nullptr;
+  }
+  [[nodiscard]] const std::shared_ptr<Tile>& SharedAt(int x, int y) const;
+  /// Puts `tile` (or nothing) at [x, y]; off the grid it is ignored.
+  void Set(int x, int y, std::shared_ptr<Tile> tile);
+  /// How many cells hold no tile.
+  [[nodiscard]] int EmptyCount() const;
+
+  /// Column-major: all of column 0 first.
+  [[nodiscard]] std::size_t Index(int x, int y) const {
+    return static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) +
+           static_cast<std::size_t>(y);
+  }
+
+ private:
+  int width_;
+  int height_;
+  std::vector<std::shared_ptr<Tile>> cells_;
+};
+
+/// The grid of tile objects, with each one's `TileObject` found once when it is stored.
+class TileObjectGrid {
+ public:
+  TileObjectGrid(int width, int height);
+
+  [[nodiscard]] int Width() const { return width_; }
+  [[nodiscard]] int Height() const { return height_; }
+  [[nodiscard]] bool Contains(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width_ && y < height_;
+  }
+  /// The tile object at [x, y]; absent off the grid, when never set, or once destroyed.
+  [[nodiscard]] engine::SceneObject* At(int x, int y) const {
+    return Contains(x, y) ? objects_[Index(x, y)].Get() : nullptr;
+  }
+  /// The TileObject of the tile object at [x, y]; null when there is none (or it was destroyed).
+  [[nodiscard]] TileObject* View(int x, int y) const {
+    return Contains(x, y) ? views_[Index(x, y)].Get() : nullptr;
+  }
+  void Set(int x, int y, engine::SceneObject* object);
+
+ private:
+  [[nodiscard]] std::size_t Index(int x, int y) const {
+    return static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) +
+           static_cast<std::size_t>(y);
+  }
+  int width_;
+  int height_;
+  std::vector<engine::Ref<engine::SceneObject>> objects_;
+  std::vector<engine::Ref<TileObject>> views_;
+};
+
+}  // namespace hopfill

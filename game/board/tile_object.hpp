@@ -1,0 +1,46 @@
+#pragma once
+// A tile's visual: its colour, its floor or wall model, and the hop with which it changes colour.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/color.hpp"
+#include "engine/core/component.hpp"
+#include "engine/core/renderer.hpp"
+
+namespace hopfill {
+
+class TileObject : public engine::Component {
+ public:
+  /// [0] the floor model, the one that hops; [1] the wall model, inactive until SetModel.
+  std::vector<engine::Ref<engine::SceneObject>> models;
+  /// The renderer whose own material shows the tile's colour.
+  engine::Ref<engine::Renderer> rend;
+  /// Index in the board builder's palette of the colour last given by SetColor or JumpColor
+  /// (the first exactly equal entry); 0 when that colour is not in the palette. = 0
+  std::int32_t latestID = 0;
+
+  /// Shows `color` at once and sets latestID.
+  void SetColor(const engine::Color& color);
+  /// Shows the wall model instead of the floor model.
+  void SetModel();
+  /// Sets latestID at once and starts the hop of models[0] into `color`: over 0.2 s it rises 0.3
+  /// and swells to scale 1, then falls 0.3 and settles at 0.8 over 0.2 s more, while it turns half
+  /// over and snaps upright at 0.4 s and the colour blends into `color` over 0.4 s. Heights and
+  /// scales are relative to where each tween starts, so a hop started mid-hop stacks.
+  void JumpColor(const engine::Color& color);
+
+  /// The colour `rend` shows now (the template's when it has none); for tests and tools.
+  [[nodiscard]] engine::Color ShownColor() const;
+
+
+ private:
+  void StartHop(const engine::Color& color);
+
+ public:
+  static constexpr float kRise = 0.3f;
+  static constexpr float kHalfHop = 0.2f;
+  static constexpr float kHop = 0.4f;
+  static constexpr float kSettleScale = 0.8f;
+};
+
+}  // namespace hopfill

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "tests/game/board/board_fixture.hpp"
+
+namespace {
+
+using board_test::BoardWorld;
+using engine::Color;
+
+TEST(TileObject, LatestIdIsTheFirstExactlyEqualPaletteEntryOrZero) {
+  const Color grey{0.5f, 0.5f, 0.5f, 1};
+  struct Case {
+    const char* what;
+    hopfill::Palette palette;
+    Color shown;
+    int latest;
+  } cases[] = {
+      {"a palette colour", board_test::ShownPalette(), board_test::ShownPalette()[4], 4},
+      {"a colour not in the palette", board_test::ShownPalette(), grey, 0},
+      {"the same colour at 1 and 4", {Color::White(), grey, Color::Red(), Color::Blue(), grey}, grey, 1},
+      {"alpha differs", board_test::ShownPalette(),
+       Color{0.2f, 0.8f, 0.3f, 0.5f}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BoardWorld w;
+    w.Build({".."}, c.palette);
+    hopfill::TileObject* v = w.ViewAt(1, 0);
+    v->SetColor(c.shown);
+    EXPECT_EQ(v->ShownColor(), c.shown);
+    EXPECT_EQ(v->latestID, c.latest);
+  }
+}
+
+TEST(TileManager, SetTileColorShowsTheBuildersColourAndLeavesTheKind) {
+  BoardWorld w;
+  w.Build({"..?", "..."});
+  w.registry->SetTileColor(1, 0, 3);
+  EXPECT_EQ(w.ViewAt(1, 0)->ShownColor(), w.builder->colors[3]);
+  EXPECT_EQ(w.ViewAt(1, 0)->latestID, 3);
+  EXPECT_EQ(w.TileAt(1, 0)->ID, 0);
+  // A hole, a cell off the board and a kind the palette lacks change nothing.
+  const Color before = w.ViewAt(2, 1)->ShownColor();
+  w.registry->SetTileColor(2, 1, 3);
+  EXPECT_EQ(w.ViewAt(2, 1)->ShownColor(), before);
+  w.registry->SetTileColor(5, 5, 3);
+  w.registry->SetTileColor(0, 0, 99);
+  EXPECT_EQ(w.ViewAt(0, 0)->ShownColor(), w.builder->colors[0]);
+}
+
+TEST(TileManager, ThePaletteAsConstructedHasGreenAtThreeAndBlueAtFour) {
+  hopfill::TileManager m;
+  EXPECT_EQ(m.colors, (hopfill::Palette{Color::White(), Color::Black(), Color::Red(),
+                                        Color::Green(), Color::Blue(), Color::Yellow()}));
+}
+
+TEST(TileManager, ExportAndRegenerateSwapBlueAndGreenAndKeepTheRest) {
+  BoardWorld w;
+  w.Build({"RBG?", ".#Y."});
+  const engine::Texture image = w.registry->BoardImage();
+  ASSERT_EQ(image.Width(), 4);
+  ASSERT_EQ(image.Height(), 2);
+  EXPECT_EQ(image.GetPixel(1, 1), Color::Green()) << "kind 3 exports as the registry's [3]";
+  EXPECT_EQ(image.GetPixel(2, 1), Color::Blue());
+  EXPECT_EQ(image.GetPixel(3, 1), Color::Clear()) << "a hole exports transparent";
+
+  w.registry->fakeFillSprite = std::make_shared<engine::Texture>(image);
+  w.registry->RegenerateTileIDS();
+  struct Expect {
+    int x, y, kind;
+  } expected[] = {{0, 1, 2}, {1, 1, 4}, {2, 1, 3}, {0, 0, 0}, {1, 0, 1}, {2, 0, 5}, {3, 0, 0}};
+  for (const Expect& e : expected) EXPECT_EQ(w.TileAt(e.x, e.y)->ID, e.kind) << e.x << "," << e.y;
+  EXPECT_EQ(w.TileAt(3, 1), nullptr) << "no tile is created for a hole";
+  EXPECT_EQ(w.ViewAt(1, 1)->ShownColor(), w.builder->colors[3]) << "no tile object is recoloured";
+}
+
+TEST(TileManager, RegenerateLeavesTilesUnderUnmatchedPixels) {
+  BoardWorld w;
+  w.Build({"BB"});
+  auto preview = std::make_shared<engine::Texture>(2, 1);
+  preview->SetPixel(0, 0, Color{0.5f, 0.5f, 0.5f, 1});
+  preview->SetPixel(1, 0, Color::Yellow());
+  w.registry->fakeFillSprite = preview;
+  w.registry->RegenerateTileIDS();
+  EXPECT_EQ(w.TileAt(0, 0)->ID, 3);
+  EXPECT_EQ(w.TileAt(1, 0)->ID, 5);
+}
+
+}  // namespace
