@@ -61,7 +61,10 @@ class Reader {
     if (!v.is_number_integer()) Fail(at, std::string("expected ") + what + ", found " + Describe(v));
     if (v.is_number_unsigned()) {
       const auto u = v.get<std::uint64_t>();
-      if (u > static_cast<std::uint64_t>(max)) Fail(at, OutOfRange(what, min, max));
+      // nlohmann reads every non-negative integer as unsigned, so the lower bound matters here too.
+      if (u > static_cast<std::uint64_t>(max) || (min > 0 && u < static_cast<std::uint64_t>(min))) {
+        Fail(at, OutOfRange(what, min, max));
+      }
       return static_cast<std::int64_t>(u);
     }
     const auto i = v.get<std::int64_t>();
@@ -74,7 +77,7 @@ class Reader {
     const double d = v.get<double>();
     // Converting a double beyond float's range to float is undefined, so refuse it here.
     if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
-      Fail(at, std::string(what) + " is too large");
+      Fail(at, "the number is too large");
     }
     return static_cast<float>(d);
   }
