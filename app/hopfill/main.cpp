@@ -25,6 +25,7 @@
 #include "engine/io/settings.hpp"
 #include "engine/io/state_dump.hpp"
 #include "game/game_types.hpp"
+#include "game/movers/route_write_back.hpp"
 #ifdef HOPFILL_HAS_WINDOW
 #include "engine/render/scene_renderer.hpp"
 #include "engine/render/window.hpp"
@@ -84,6 +85,7 @@ class Game {
     if (o_.seed) engine_.Random().Seed(*o_.seed);
     hopfill::RegisterGameTypes(registry_);
     loader_ = std::make_unique<engine::DataLoader>(engine_, registry_, dataDir);
+    hopfill::InstallRouteWriteBack(*loader_);  // recorded routes go back into their scene file
 
     std::optional<engine::SceneEntry> single;
     try {

@@ -2,10 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "engine/io/data_loader.hpp"
+#include "engine/io/png.hpp"
 #include "game/game_types.hpp"
 #include "game/movers/lerp_follower.hpp"
+#include "game/movers/route_write_back.hpp"
 #include "tests/game/movers/mover_fixture.hpp"
 
 namespace {
@@ -303,42 +306,65 @@ TEST(RecordedPlayer, NothingIsSavedWhenNothingWasRecordedOrWhenReplaying) {
   hopfill::RecordedPlayer::SetRouteSaver(nullptr);
 }
 
-TEST(RecordedPlayer, TheRouteIsWrittenBackThroughTheRegistryKeepingABackup) {
+TEST(RecordedPlayer, TheRouteIsWrittenBackIntoItsSceneFileKeepingABackup) {
   namespace fs = std::filesystem;
   const std::string dir = testing_world::MakeTempDir("hopfill-route");
-  const std::string file = "route.json";
-  {
-    std::ofstream out(dir + "/" + file);
-    out << R"({"type": "RecordedPlayer", "fields": {"speed": 4, "recordedStages": [{"recordedSteps": [[0, 0]]}]}})";
-  }
+  fs::create_directories(dir + "/prefabs");
+  fs::create_directories(dir + "/scenes");
+  fs::copy_file(testing_world::SourceDir() + "/data/prefabs/tile.json", dir + "/prefabs/tile.json");
+  engine::SavePng(*board_test::MapImage(Blank(4, 4)), dir + "/map.png");
+  const std::string scene = R"({
+  "name": "Recording",
+  "objects": [
+    {"name": "Board", "components": [
+      {"type": "TileManager"},
+      {"type": "MapGeneration", "fields": {"mapTexture": "map.png", "width": 4, "height": 4,
+        "colors": [[1, 1, 1], [0, 0, 0], [1, 0, 0], [0, 0, 1], [0, 1, 0], [1, 1, 0]],
+        "tileObjectTemplate": "prefabs/tile.json"}}]},
+    {"name": "Walker", "components": [
+      {"type": "RecordedPlayer", "fields": {"isRecording": true, "color": "blue",
+        "recordedStages": [{"recordedSteps": [[0, 0]]}]}}]}
+  ]
+})";
+  { std::ofstream(dir + "/scenes/rec.json") << scene; }
   engine::TypeRegistry registry;
   hopfill::RegisterGameTypes(registry);
   {
-    BoardWorld w;
+    testing_world::TestWorld w;
     engine::DataLoader loader(w.Engine(), registry, dir);
-    hopfill::RecordedPlayer::SetRouteSaver(
-        [&](hopfill::RecordedPlayer& r) { loader.WriteBackComponent(r, file); });
-    w.Build(Blank(4, 4));
-    auto& p = AddCharacter(w.Engine(), ColorID::blue, {{{0, 0}}});
-    p.isRecording = true;
+    hopfill::InstallRouteWriteBack(loader);
+    w.Engine().LoadSceneNow(loader.LoadSceneFile("scenes/rec.json"));
     w.Step();
     w.TapKey(Key::W);
     w.Step();
+    w.TapKey(hopfill::RecordedPlayer::kAddStageKey);
+    w.Step();
     w.TapKey(Key::D);
     w.Step();
-    EXPECT_TRUE(p.SaveRecordedRoute());
-    EXPECT_FALSE(p.SaveRecordedRoute()) << "nothing new to save";
+    w.Engine().NotifyQuit();
+    EXPECT_EQ(w.CountLog("Walker: recorded route saved (2 stages)"), 1);
   }
   hopfill::RecordedPlayer::SetRouteSaver(nullptr);
-  std::ifstream in(dir + "/" + file);
+  std::ifstream in(dir + "/scenes/rec.json");
   const engine::Json saved = engine::Json::parse(in);
-  EXPECT_EQ(saved["fields"]["recordedStages"],
-            engine::Json::parse(R"([{"recordedSteps": [[0, 0], [0, 1], [1, 1]]}])"));
-  EXPECT_EQ(saved["fields"]["currentStage"], 0);
-  EXPECT_FALSE(saved["fields"].contains("xPosition")) << "play state is not written back";
-  EXPECT_TRUE(fs::exists(dir + "/" + file + ".bak"));
-  std::ifstream bak(dir + "/" + file + ".bak");
-  EXPECT_EQ(engine::Json::parse(bak)["fields"]["recordedStages"][0]["recordedSteps"].size(), 1u);
+  const engine::Json& fields = saved["objects"][1]["components"][0]["fields"];
+  EXPECT_EQ(fields["recordedStages"],
+            engine::Json::parse(R"([{"recordedSteps": [[0, 0], [0, 1]]}, {"recordedSteps": [[1, 1]]}])"));
+  EXPECT_EQ(fields["currentStage"], 0) << "the stage recording started from";
+  EXPECT_FALSE(fields.contains("xPosition")) << "play state is not written back";
+  std::ifstream bak(dir + "/scenes/rec.json.bak");
+  std::stringstream old;
+  old << bak.rdbuf();
+  EXPECT_EQ(old.str(), scene) << "the previous file is kept whole";
+  // The saved scene loads again, and its route replays.
+  {
+    testing_world::TestWorld w;
+    engine::DataLoader loader(w.Engine(), registry, dir);
+    w.Engine().LoadSceneNow(loader.LoadSceneFile("scenes/rec.json"));
+    auto* p = w.Engine().FindObjectOfType<hopfill::RecordedPlayer>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->recordedStages.size(), 2u);
+  }
   fs::remove_all(dir);
 }
 
