@@ -8,13 +8,14 @@
 namespace engine {
 namespace {
 
-/// Keys or buttons whose flags changed between `before` and `after`, as script events. A key
-/// that went both down and up lands in both lists; the player tells a tap from a re-press by
-/// whether it was held, exactly as it was here.
-template <typename Id, typename Down, typename Up>
-void Changes(Id id, Down wentDown, Up wentUp, std::vector<Id>& downs, std::vector<Id>& ups) {
-  if (wentDown(id)) downs.push_back(id);
-  if (wentUp(id)) ups.push_back(id);
+/// One key's or button's flags as script events: it lands in the down list, the up list, or both
+/// (went down and up within the frame), and then in the held list if it ended the frame held.
+template <typename Id>
+void Changes(Id id, bool wentDown, bool wentUp, bool held, std::vector<Id>& downs,
+             std::vector<Id>& ups, std::vector<Id>& helds) {
+  if (wentDown) downs.push_back(id);
+  if (wentUp) ups.push_back(id);
+  if (wentDown && wentUp && held) helds.push_back(id);
 }
 
 const Touch* FindTouch(const InputState& state, int id) {
@@ -51,13 +52,13 @@ bool InputRecorder::Poll(std::int64_t frame, InputState& state) {
 
   for (std::size_t i = 0; i < static_cast<std::size_t>(Key::Count); ++i) {
     const Key k = static_cast<Key>(i);
-    Changes(k, [&](Key key) { return state.GetKeyDown(key); },
-            [&](Key key) { return state.GetKeyUp(key); }, f.keysDown, f.keysUp);
+    Changes(k, state.GetKeyDown(k), state.GetKeyUp(k), state.GetKey(k), f.keysDown, f.keysUp,
+            f.keysHeld);
   }
   if (state.MousePosition() != before.MousePosition()) f.mousePosition = state.MousePosition();
   for (int b = 0; b < kMouseButtons; ++b) {
-    Changes(b, [&](int x) { return state.GetMouseButtonDown(x); },
-            [&](int x) { return state.GetMouseButtonUp(x); }, f.mouseDown, f.mouseUp);
+    Changes(b, state.GetMouseButtonDown(b), state.GetMouseButtonUp(b), state.GetMouseButton(b),
+            f.mouseDown, f.mouseUp, f.mouseHeld);
   }
   f.mouseX = state.GetAxis("Mouse X") - before.GetAxis("Mouse X");
 

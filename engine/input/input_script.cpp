@@ -16,6 +16,11 @@ namespace {
 
 using nlohmann::json;
 
+template <typename T>
+bool Contains(const std::vector<T>& v, const T& x) {
+  return std::find(v.begin(), v.end(), x) != v.end();
+}
+
 /// Walks a parsed script, keeping the text so every refusal can say where it is.
 class Reader {
  public:
@@ -156,21 +161,40 @@ class Reader {
 
   [[nodiscard]] ScriptFrame Frame(const json& v, const std::string& at) const {
     ExpectObject(v, at, "a frame");
-    OnlyFields(v, at, {"frame", "screen", "keys_down", "keys_up", "mouse", "touches"});
+    OnlyFields(v, at, {"frame", "screen", "keys_down", "keys_up", "keys_held", "mouse", "touches"});
     ScriptFrame f;
     f.frame = Integer(Required(v, at, "frame"), Child(at, "frame"), 1,
                       std::numeric_limits<std::int64_t>::max(), "a frame number from 1");
     if (v.contains("screen")) f.screen = Screen(v["screen"], Child(at, "screen"));
     if (v.contains("keys_down")) f.keysDown = Keys(v["keys_down"], Child(at, "keys_down"));
     if (v.contains("keys_up")) f.keysUp = Keys(v["keys_up"], Child(at, "keys_up"));
+    if (v.contains("keys_held")) {
+      f.keysHeld = Keys(v["keys_held"], Child(at, "keys_held"));
+      for (std::size_t i = 0; i < f.keysHeld.size(); ++i) {
+        if (!Contains(f.keysDown, f.keysHeld[i]) || !Contains(f.keysUp, f.keysHeld[i])) {
+          Fail(Child(Child(at, "keys_held"), i),
+               "\"" + std::string(KeyName(f.keysHeld[i])) +
+                   "\" is not in both keys_down and keys_up of this frame");
+        }
+      }
+    }
     if (v.contains("mouse")) {
       const json& m = v["mouse"];
       const std::string mat = Child(at, "mouse");
       ExpectObject(m, mat, "the mouse's events");
-      OnlyFields(m, mat, {"position", "down", "up", "x_axis"});
+      OnlyFields(m, mat, {"position", "down", "up", "held", "x_axis"});
       if (m.contains("position")) f.mousePosition = Point(m["position"], Child(mat, "position"), "a position");
       if (m.contains("down")) f.mouseDown = Buttons(m["down"], Child(mat, "down"));
       if (m.contains("up")) f.mouseUp = Buttons(m["up"], Child(mat, "up"));
+      if (m.contains("held")) {
+        f.mouseHeld = Buttons(m["held"], Child(mat, "held"));
+        for (std::size_t i = 0; i < f.mouseHeld.size(); ++i) {
+          if (!Contains(f.mouseDown, f.mouseHeld[i]) || !Contains(f.mouseUp, f.mouseHeld[i])) {
+            Fail(Child(Child(mat, "held"), i), "button " + std::to_string(f.mouseHeld[i]) +
+                                                   " is not in both down and up of this frame");
+          }
+        }
+      }
       if (m.contains("x_axis")) f.mouseX = Float(m["x_axis"], Child(mat, "x_axis"), "a number");
     }
     if (v.contains("touches")) {
@@ -271,10 +295,12 @@ json FrameJson(const ScriptFrame& f) {
   if (f.screen) out["screen"] = json::array({f.screen->first, f.screen->second});
   if (!f.keysDown.empty()) out["keys_down"] = KeysJson(f.keysDown);
   if (!f.keysUp.empty()) out["keys_up"] = KeysJson(f.keysUp);
+  if (!f.keysHeld.empty()) out["keys_held"] = KeysJson(f.keysHeld);
   json mouse = json::object();
   if (f.mousePosition) mouse["position"] = PointJson(*f.mousePosition);
   if (!f.mouseDown.empty()) mouse["down"] = f.mouseDown;
   if (!f.mouseUp.empty()) mouse["up"] = f.mouseUp;
+  if (!f.mouseHeld.empty()) mouse["held"] = f.mouseHeld;
   if (f.mouseX != 0.0f) mouse["x_axis"] = FloatJson(f.mouseX);
   if (!mouse.empty()) out["mouse"] = std::move(mouse);
   if (!f.touches.empty()) {
@@ -292,14 +318,13 @@ json FrameJson(const ScriptFrame& f) {
   return out;
 }
 
-bool Contains(const std::vector<Key>& v, Key k) { return std::find(v.begin(), v.end(), k) != v.end(); }
-bool Contains(const std::vector<int>& v, int b) { return std::find(v.begin(), v.end(), b) != v.end(); }
 
 }  // namespace
 
 bool ScriptFrame::Empty() const {
-  return !screen && keysDown.empty() && keysUp.empty() && !mousePosition && mouseDown.empty() &&
-         mouseUp.empty() && mouseX == 0.0f && touches.empty();
+  return !screen && keysDown.empty() && keysUp.empty() && keysHeld.empty() && !mousePosition &&
+         mouseDown.empty() && mouseUp.empty() && mouseHeld.empty() && mouseX == 0.0f &&
+         touches.empty();
 }
 
 std::int64_t InputScript::LastFrame() const {
@@ -354,23 +379,34 @@ std::string InputScriptToJson(const InputScript& script) {
 
 void ApplyScriptFrame(const ScriptFrame& f, InputState& state) {
   if (f.screen) state.SetScreenSize(f.screen->first, f.screen->second);
+  // A key in both lists went down and up within the frame, whatever it was before: let go, press
+  // and let go again gives exactly that from either start, and a press more leaves it held.
   for (Key k : f.keysDown) {
-    // A key in both lists that is held was let go and pressed again: release it first.
-    if (state.GetKey(k) && Contains(f.keysUp, k)) state.ReleaseKey(k);
-    state.PressKey(k);
+    if (!Contains(f.keysUp, k)) state.PressKey(k);
   }
   for (Key k : f.keysUp) {
-    if (Contains(f.keysDown, k) && state.GetKeyUp(k) && state.GetKey(k)) continue;  // done above
+    if (!Contains(f.keysDown, k)) {
+      state.ReleaseKey(k);
+      continue;
+    }
     state.ReleaseKey(k);
+    state.PressKey(k);
+    state.ReleaseKey(k);
+    if (Contains(f.keysHeld, k)) state.PressKey(k);
   }
   if (f.mousePosition) state.SetMousePosition(*f.mousePosition);
   for (int b : f.mouseDown) {
-    if (state.GetMouseButton(b) && Contains(f.mouseUp, b)) state.ReleaseMouse(b);
-    state.PressMouse(b);
+    if (!Contains(f.mouseUp, b)) state.PressMouse(b);
   }
   for (int b : f.mouseUp) {
-    if (Contains(f.mouseDown, b) && state.GetMouseButtonUp(b) && state.GetMouseButton(b)) continue;
+    if (!Contains(f.mouseDown, b)) {
+      state.ReleaseMouse(b);
+      continue;
+    }
     state.ReleaseMouse(b);
+    state.PressMouse(b);
+    state.ReleaseMouse(b);
+    if (Contains(f.mouseHeld, b)) state.PressMouse(b);
   }
   if (f.mouseX != 0.0f) state.AddMouseX(f.mouseX);
   for (const ScriptTouch& t : f.touches) {

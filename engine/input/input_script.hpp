@@ -40,16 +40,19 @@ struct ScriptTouch {
 };
 
 /// The events of one frame, applied in this order: screen, keys, mouse position, mouse buttons,
-/// mouse axis, touches. A key (or button) in both `keysDown` and `keysUp` was released and pressed
-/// again if it was held, and tapped within the frame (pressed, then released) if it was not.
+/// mouse axis, touches. A key (or button) in both `keysDown` and `keysUp` went down and up within
+/// the frame; it is held at the end of the frame only if it is in `keysHeld` too (`keysHeld` may
+/// list only such keys).
 struct ScriptFrame {
   std::int64_t frame = 1;  // 1 is the first frame
   std::optional<std::pair<int, int>> screen;
   std::vector<Key> keysDown;
   std::vector<Key> keysUp;
+  std::vector<Key> keysHeld;
   std::optional<Vec2> mousePosition;
   std::vector<int> mouseDown;
   std::vector<int> mouseUp;
+  std::vector<int> mouseHeld;
   float mouseX = 0;  // added to the "Mouse X" axis
   std::vector<ScriptTouch> touches;
 

@@ -30,10 +30,12 @@ TEST(InputScript, ReadsEveryField) {
   EXPECT_EQ(a.frame, 3);
   EXPECT_EQ(a.keysDown, (std::vector<Key>{Key::W, Key::Space}));
   EXPECT_EQ(a.keysUp, (std::vector<Key>{Key::W}));
+  EXPECT_EQ(a.keysHeld, (std::vector<Key>{Key::W}));
   ASSERT_TRUE(a.mousePosition.has_value());
   EXPECT_EQ(*a.mousePosition, Vec2(10.5f, 20.0f));
   EXPECT_EQ(a.mouseDown, (std::vector<int>{0, 2}));
-  EXPECT_EQ(a.mouseUp, (std::vector<int>{1}));
+  EXPECT_EQ(a.mouseUp, (std::vector<int>{1, 2}));
+  EXPECT_EQ(a.mouseHeld, (std::vector<int>{2}));
   EXPECT_FLOAT_EQ(a.mouseX, -0.25f);
   ASSERT_EQ(a.touches.size(), 2u);
   EXPECT_EQ(a.touches[0], (engine::ScriptTouch{0, TouchPhase::Began, Vec2(1, 2), std::nullopt}));
@@ -54,7 +56,7 @@ TEST(InputScript, ABrokenScriptIsRefusedWithWhereAndWhat) {
        ":1:54 (/frames/0/keys_down/0): unknown key \"ww\""},
       {"{\"version\": 1,\n \"frames\": [{\"frame\": 1, \"color\": 3}]}",
        ":2:26 (/frames/0/color): unknown field \"color\" (expected one of: frame, screen, "
-       "keys_down, keys_up, mouse, touches)"},
+       "keys_down, keys_up, keys_held, mouse, touches)"},
       {R"({"version": 1, "frames": [], "speed": 2})",
        ":1:30 (/speed): unknown field \"speed\" (expected one of: version, screen, end_frame, "
        "frames)"},
@@ -90,7 +92,11 @@ TEST(InputScript, ABrokenScriptIsRefusedWithWhereAndWhat) {
        ":1:59 (/frames/0/mouse/down/0): expected a mouse button (0, 1 or 2), in 0 to 2"},
       {R"({"version": 1, "frames": [{"frame": 1, "mouse": {"wheel": 1}}]})",
        ":1:50 (/frames/0/mouse/wheel): unknown field \"wheel\" (expected one of: position, down, "
-       "up, x_axis)"},
+       "up, held, x_axis)"},
+      {R"({"version": 1, "frames": [{"frame": 1, "keys_down": ["a"], "keys_held": ["a"]}]})",
+       ":1:74 (/frames/0/keys_held/0): \"a\" is not in both keys_down and keys_up of this frame"},
+      {R"({"version": 1, "frames": [{"frame": 1, "mouse": {"down": [1], "up": [1], "held": [2]}}]})",
+       ":1:83 (/frames/0/mouse/held/0): button 2 is not in both down and up of this frame"},
       {R"({"version": 1, "frames": [{"frame": 1, "mouse": {"position": [1, 1e39]}}]})",
        ":1:66 (/frames/0/mouse/position/1): the number is too large"},
       {R"({"version": 1, "frames": [{"frame": 1, "mouse": {"x_axis": true}}]})",
@@ -147,7 +153,7 @@ TEST(ScriptedInput, PlaysEventsOnTheirFramesAndHoldsBetween) {
       {"frame": 2, "keys_down": ["w", "a"], "mouse": {"position": [5, 6], "down": [1], "x_axis": 2}},
       {"frame": 4, "keys_up": ["w"], "keys_down": ["s"], "mouse": {"up": [1]},
        "touches": [{"id": 3, "phase": "began", "position": [10, 10]}]},
-      {"frame": 5, "keys_down": ["a", "q"], "keys_up": ["a", "q"],
+      {"frame": 5, "keys_down": ["a", "q", "e"], "keys_up": ["a", "q", "e"], "keys_held": ["a", "e"],
        "touches": [{"id": 3, "phase": "moved", "position": [14, 7]}]},
       {"frame": 6, "touches": [{"id": 3, "phase": "ended", "position": [14, 7], "delta": [0, 0]}],
        "screen": [600, 300]}
@@ -163,14 +169,14 @@ TEST(ScriptedInput, PlaysEventsOnTheirFramesAndHoldsBetween) {
       "mouse 0x1.4p+2,0x1.8p+2 axis 0x0p+0",
       "screen 300x600; held a s; down s; up w; buttons -1:000 0:000 1:001 2:000 3:000"
           "; mouse 0x1.4p+2,0x1.8p+2 axis 0x0p+0; touch 3 began 0x1.4p+3,0x1.4p+3 d 0x0p+0,0x0p+0",
-      // "a" was held: let go and pressed again. "q" was not: tapped within the frame.
-      "screen 300x600; held a s; down a q; up a q; buttons" + none +
+      // Down and up in one frame: "a" (held before) and "e" (not) end held, "q" is let go.
+      "screen 300x600; held a e s; down a e q; up a e q; buttons" + none +
           "; mouse 0x1.4p+2,0x1.8p+2 axis 0x0p+0; touch 3 moved 0x1.cp+3,0x1.cp+2 d "
           "0x1p+2,-0x1.8p+1",
-      "screen 600x300; held a s; down; up; buttons" + none +
+      "screen 600x300; held a e s; down; up; buttons" + none +
           "; mouse 0x1.4p+2,0x1.8p+2 axis 0x0p+0; touch 3 ended 0x1.cp+3,0x1.cp+2 d 0x0p+0,0x0p+0",
-      "screen 600x300; held a s; down; up; buttons" + none + "; mouse 0x1.4p+2,0x1.8p+2 axis 0x0p+0",
-      "screen 600x300; held a s; down; up; buttons" + none + "; mouse 0x1.4p+2,0x1.8p+2 axis 0x0p+0",
+      "screen 600x300; held a e s; down; up; buttons" + none + "; mouse 0x1.4p+2,0x1.8p+2 axis 0x0p+0",
+      "screen 600x300; held a e s; down; up; buttons" + none + "; mouse 0x1.4p+2,0x1.8p+2 axis 0x0p+0",
   };
   ASSERT_EQ(states.size(), std::size(expected));
   for (std::size_t i = 0; i < states.size(); ++i) EXPECT_EQ(states[i], expected[i]) << "frame " << i + 1;
