@@ -157,6 +157,29 @@ class DecryptingReader {
   bool finished_ = false;
 };
 
+/// Gathers the small writes of a container (IV, salt, cipher blocks) into whole-buffer writes:
+/// a save file then takes one write call instead of six.
+class GatheringSink final : public ByteSink {
+ public:
+  explicit GatheringSink(ByteSink& out) : out_(out) { buffer_.reserve(kBuffer); }
+  void Write(const std::uint8_t* bytes, std::size_t count) override {
+    if (buffer_.size() + count > kBuffer) Flush();
+    if (count >= kBuffer) {
+      out_.Write(bytes, count);
+      return;
+    }
+    buffer_.insert(buffer_.end(), bytes, bytes + count);
+  }
+  void Flush() {
+    if (!buffer_.empty()) out_.Write(buffer_.data(), buffer_.size());
+    buffer_.clear();
+  }
+
+ private:
+  ByteSink& out_;
+  std::vector<std::uint8_t> buffer_;  // ciphertext only
+};
+
 }  // namespace
 
 void Encryption::DeriveContainerKey(std::string_view password, const ContainerBlock& salt,
@@ -288,8 +311,10 @@ void Encryption::EncryptFile(const std::string& inFile, const std::string& outFi
   GenerateRandomBytes(salt);
 
   savefiles::SideFile side(outFile);
-  FdSink sink(side.Fd(), side.Path());
+  FdSink file(side.Fd(), side.Path());
+  GatheringSink sink(file);
   EncryptStream(source, *length, sink, iv, salt, PasswordDeriver(password));
+  sink.Flush();
   side.Commit();
 }
 

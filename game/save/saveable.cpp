@@ -95,12 +95,17 @@ void Saveable::Initialize(const std::string& s) {
 
 void Saveable::Save(const WriteAction& writeAction) {
   if (filePath_.empty() || tempFilePath_.empty()) return;
-  const std::string folder = filePath_.substr(0, filePath_.find_last_of('/'));
-  engine::Paths::EnsureDir(folder);
-
   TempFileGuard guard(tempFilePath_);
   {
-    savefiles::UniqueFd fd = savefiles::CreateExclusive(tempFilePath_);
+    savefiles::UniqueFd fd;
+    try {
+      fd = savefiles::CreateExclusive(tempFilePath_);
+    } catch (const std::system_error& e) {
+      // The folder is made on the first save (or again, if someone removed it).
+      if (e.code() != std::errc::no_such_file_or_directory) throw;
+      engine::Paths::EnsureDir(filePath_.substr(0, filePath_.find_last_of('/')));
+      fd = savefiles::CreateExclusive(tempFilePath_);
+    }
     FdSink file(fd.Get(), tempFilePath_);
     BufferedSink sink(file);
     BinaryWriter writer(sink);

@@ -27,7 +27,7 @@ TEST(Clamp, FollowsTheOrderOfItsTwoTests) {
   const Case cases[] = {
       {5, 0, 10, 5},   {-1, 0, 10, 0},  {11, 0, 10, 10}, {0, 0, 10, 0}, {10, 0, 10, 10},
       // Crossed bounds: below the minimum gives the minimum, everything else the maximum.
-      {1, 10, 5, 10},  {7, 10, 5, 5},   {20, 10, 5, 5},
+      {1, 10, 5, 10},  {7, 10, 5, 10},  {12, 10, 5, 5},  {20, 10, 5, 5},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(hopfill::ClampTo(c.v, c.lo, c.hi), c.expected) << c.v << " in [" << c.lo << ", " << c.hi << "]";

@@ -71,6 +71,15 @@ TEST_F(SaveFixture, ASaveLeavesOneOwnerOnlyFileAndALoadReadsItBack) {
   EXPECT_TRUE(Warnings().empty());
 }
 
+TEST_F(SaveFixture, TheFirstSaveMakesTheFolder) {
+  engine::Paths::SetPersistentDataDir(dir_ + "/not/yet");
+  Probe p;
+  p.Initialize("Coins");
+  WriteValue(p, 8);
+  EXPECT_EQ(ReadValue(p), 8);
+  EXPECT_EQ(save_test::FilesIn(dir_ + "/not/yet").size(), 1u);
+}
+
 TEST_F(SaveFixture, TheContainerHoldsThePayloadAsWritten) {
   Probe p;
   p.Initialize("Coins");
@@ -265,7 +274,9 @@ TEST_F(PassPhraseTest, OnlyFortyFourPrintableAsciiCharactersPass) {
     EXPECT_EQ(error.empty(), c.ok) << error;
     if (!c.ok) {
       EXPECT_NE(error.find("here"), std::string::npos);
-      EXPECT_EQ(error.find(c.value.substr(0, 20)), std::string::npos) << "the value leaked";
+      if (!c.value.empty()) {
+        EXPECT_EQ(error.find(c.value.substr(0, 20)), std::string::npos) << "the value leaked";
+      }
     }
   }
 }
