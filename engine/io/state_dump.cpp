@@ -19,7 +19,7 @@ std::string CppTypeName(const std::type_info& type) {
   return status == 0 && name ? std::string(name.get()) : std::string(type.name());
 }
 
-Json Vec3Json(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
+Json Vec3Json(const Vec3& v) { return Json::array({FloatJson(v.x), FloatJson(v.y), FloatJson(v.z)}); }
 
 }  // namespace
 

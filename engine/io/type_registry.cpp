@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/core/renderer.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -75,6 +76,12 @@ std::string DescribeJson(const Json& value) {
     default:
       return "a value of an unknown kind";
   }
+}
+
+Json FloatJson(float v) {
+  if (v == 0.0f) return 0.0;
+  if (!std::isfinite(v)) return nullptr;
+  return std::strtod(fmt::format("{}", v).c_str(), nullptr);
 }
 
 // ---- scalar codecs --------------------------------------------------------------------------
@@ -151,7 +158,7 @@ void ReadFloats(const Json& j, float* out, std::size_t minCount, std::size_t max
 
 Json WriteFloats(const float* values, std::size_t count) {
   Json out = Json::array();
-  for (std::size_t i = 0; i < count; ++i) out.push_back(values[i]);
+  for (std::size_t i = 0; i < count; ++i) out.push_back(FloatJson(values[i]));
   return out;
 }
 

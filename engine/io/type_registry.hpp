@@ -166,6 +166,10 @@ class WriteContext {
 /// arrays by kind.
 [[nodiscard]] std::string DescribeJson(const Json& value);
 
+/// A float as JSON with the fewest digits that read back to the same float (0.1f is 0.1, not
+/// 0.10000000149011612), and negative zero as 0, so dumps stay short and compare as text.
+[[nodiscard]] Json FloatJson(float v);
+
 // ---- field codecs ---------------------------------------------------------------------------
 // FieldCodec<T>::Read(json, T&, ctx) reads a value or calls ctx.Fail; FieldCodec<T>::Write(T,
 // ctx) gives its JSON. Specialise it for a type of your own.
@@ -228,7 +232,7 @@ struct FieldCodec<std::int64_t> {
 template <>
 struct FieldCodec<float> {
   static void Read(const Json& j, float& v, ReadContext& c) { detail::ReadFloat(j, v, c); }
-  static Json Write(float v, WriteContext&) { return v; }
+  static Json Write(float v, WriteContext&) { return FloatJson(v); }
 };
 template <>
 struct FieldCodec<double> {
