@@ -182,8 +182,8 @@ bool Settings::Save() {
     return false;
   }
   nlohmann::json doc = nlohmann::json::object();
-  for (const auto& [key, v] : s.values) {
-    std::visit([&](const auto& x) { doc[key] = x; }, v);
+  for (const auto& entry : s.values) {
+    std::visit([&](const auto& x) { doc[entry.first] = x; }, entry.second);
   }
   const std::string folder = std::filesystem::path(s.file).parent_path().string();
   if (!folder.empty() && !Paths::EnsureDir(folder)) {
