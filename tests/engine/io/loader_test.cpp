@@ -396,7 +396,18 @@ TEST_F(LoaderTest, AWrittenBackComponentReadsBackWithTheOldFileKept) {
   EXPECT_EQ(again->width, 11);
   ASSERT_EQ(again->stages.size(), 1u);
   EXPECT_EQ(again->stages[0].steps, (std::vector<std::int32_t>{4, 5}));
+  // References, images, templates and assets go out by path and file and come back the same.
   EXPECT_EQ(again->target.Get(), scene.FindByPath("Board/Arm/Hand"));
+  EXPECT_EQ(again->anchor.Get(), &scene.FindByPath("Board/Arm")->Transform());
+  EXPECT_EQ(again->follower.Get(), scene.FindByPath("Chaser")->GetComponent<Follower>());
+  ASSERT_NE(again->map, nullptr);
+  EXPECT_EQ(again->map->Width(), 2);
+  EXPECT_EQ(again->prefab.name, "prefabs/crate.json");
+  EXPECT_EQ(again->counter, world.Engine().FindAsset("assets/coins.json"));
+  EXPECT_EQ(again->hue, Hue::red);
+  const engine::Json written = engine::Json::parse(ReadAll(dir + "/scenes/first.json"));
+  EXPECT_EQ(written["objects"][0]["components"][0]["fields"]["map"], "images/tiny.png");
+  EXPECT_EQ(written["objects"][0]["components"][0]["fields"]["speed"], 2.5);
   EXPECT_EQ(scene.FindByPath("BigCrate")->GetComponent<Follower>()->delay, 9.0f);
 
   // A component the file does not hold is refused, and the file stays as it is.

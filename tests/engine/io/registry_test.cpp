@@ -103,6 +103,7 @@ TEST_F(Fixture, EveryFieldTypeRoundTripsThroughWriteAndRead) {
   EXPECT_EQ(written["hue"], "red");
   EXPECT_EQ(written["grid"], engine::Json::parse("[[1,2],[3,4],[5,6]]"));
   EXPECT_EQ(written["cells"], 3);
+  EXPECT_EQ(written["speed"].dump(), "0.1") << "floats are written with the digits a float has";
 
   // The read-only field is dumped but not accepted back.
   engine::Json readable = written;
