@@ -355,7 +355,8 @@ View MakeView(const Camera* camera, int width, int height, const Vec3& boundsMin
 
 SceneRenderer::SceneRenderer(Window& window) : window_(window), impl_(std::make_unique<Impl>()) {
   HOPFILL_ASSERT(window.IsOpen(), "SceneRenderer needs an open window: call Window::Open() first");
-  window_.BeginDraw();
+  contextGeneration_ = window.ContextGeneration();
+  window_.MakeCurrent();
   impl_->meshProgram = Link(kMeshVertex, kMeshFragment);
   try {
     impl_->uiProgram = Link(kUiVertex, kUiFragment);
@@ -373,13 +374,17 @@ SceneRenderer::SceneRenderer(Window& window) : window_(window), impl_(std::make_
   impl_->BuildUi();
 }
 
+bool SceneRenderer::ContextAlive() const {
+  return window_.IsOpen() && window_.ContextGeneration() == contextGeneration_;
+}
+
 SceneRenderer::~SceneRenderer() {
-  if (!window_.IsOpen()) return;  // the context went with the window, and its objects with it
-  window_.BeginDraw();
   Impl& m = *impl_;
-  m.ReleaseText();
   if (m.font) TTF_CloseFont(m.font);
   if (m.ttfInit) TTF_Quit();
+  if (!ContextAlive()) return;  // the context went with the window, and its GL objects with it
+  window_.MakeCurrent();
+  m.ReleaseText();
   for (GpuMesh& g : m.meshes) {
     glDeleteVertexArrays(1, &g.vao);
     glDeleteBuffers(1, &g.vbo);
@@ -397,6 +402,7 @@ void SceneRenderer::SetOverlayFontSize(int pixels) {
   pixels = std::clamp(pixels, 4, 512);
   if (pixels == impl_->fontSize) return;
   impl_->fontSize = pixels;
+  if (ContextAlive()) window_.MakeCurrent();
   if (impl_->font) {
     TTF_CloseFont(impl_->font);
     impl_->font = nullptr;
@@ -406,6 +412,9 @@ void SceneRenderer::SetOverlayFontSize(int pixels) {
 }
 
 void SceneRenderer::Draw(Engine& engine) {
+  HOPFILL_ASSERT(ContextAlive(),
+                 "SceneRenderer::Draw() after its window was closed: make a new renderer for the "
+                 "new context");
   Impl& m = *impl_;
   stats_ = {};
   window_.BeginDraw();

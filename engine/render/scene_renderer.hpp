@@ -102,7 +102,10 @@ class SceneRenderer {
 
  private:
   struct Impl;
+  [[nodiscard]] bool ContextAlive() const;
+
   Window& window_;
+  int contextGeneration_ = 0;
   std::unique_ptr<Impl> impl_;
   std::vector<std::string> overlay_;
   DrawStats stats_;

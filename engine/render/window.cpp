@@ -67,6 +67,7 @@ void Window::Open() {
     Close();
     throw WindowError("Cannot make an OpenGL 3.3 core context: " + reason);
   }
+  ++contextGeneration_;
   SDL_GL_MakeCurrent(window_, context_);
   if (epoxy_gl_version() < 33) {
     const int v = epoxy_gl_version();
@@ -175,6 +176,11 @@ void Window::ReleaseFrameBuffer() {
   if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
   fbo_ = colorRb_ = depthRb_ = 0;
   fboWidth_ = fboHeight_ = 0;
+}
+
+void Window::MakeCurrent() {
+  HOPFILL_ASSERT(window_, "MakeCurrent() needs an open window: call Open() first");
+  SDL_GL_MakeCurrent(window_, context_);
 }
 
 void Window::BeginDraw() {

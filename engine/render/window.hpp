@@ -85,8 +85,13 @@ class Window {
   [[nodiscard]] const WindowConfig& Config() const { return config_; }
   /// The GL renderer's name ("llvmpipe ..."), for the log and for bug reports.
   [[nodiscard]] const std::string& GlRenderer() const { return glRenderer_; }
+  /// Counts the contexts this window has made: GL objects of one context are not valid in the
+  /// next, so a renderer checks it has not outlived the context it was made in.
+  [[nodiscard]] int ContextGeneration() const { return contextGeneration_; }
 
-  /// Makes this window's context current and binds its frame for drawing (the renderer calls it).
+  /// Makes this window's context current (for making or deleting GL objects).
+  void MakeCurrent();
+  /// Makes the context current and binds the frame for drawing a new one (the renderer calls it).
   void BeginDraw();
   /// The GL framebuffer the frame is drawn into; it keeps the last frame until the next draw.
   [[nodiscard]] std::uint32_t FrameBuffer() const { return fbo_; }
@@ -108,6 +113,7 @@ class Window {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool videoInit_ = false;
+  int contextGeneration_ = 0;
   bool closeRequested_ = false;
   bool frameDrawn_ = false;
   int windowWidth_ = 0, windowHeight_ = 0;

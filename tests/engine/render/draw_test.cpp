@@ -286,6 +286,9 @@ TEST(WindowScreenshot, WritesTheLastFrameAsPng) {
   AddShape(e, "cube", {0, 0, 2}, Color::Red(), "unlit");
   AddCamera(e, {0, 0, 0}).background = Color::Blue();
   engine::render::SceneRenderer renderer(*window);
+  // A renderer that has drawn nothing yet has made no frame either.
+  EXPECT_THROW(window->SaveScreenshot(dir + "/none.png"), engine::render::WindowError);
+  EXPECT_EQ(window->ReadFrame().Width(), 0);
   renderer.Draw(e);
   const engine::Texture drawn = window->ReadFrame();
   window->Present();  // the frame stays readable after it was shown
@@ -306,6 +309,34 @@ TEST(WindowScreenshot, WritesTheLastFrameAsPng) {
     EXPECT_NE(std::string(err.what()).find(dir + "/missing/shot.png"), std::string::npos);
   }
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A renderer left alive after its window closed must neither touch the dead context nor crash,
+// and a reopened window has a new context that the old renderer does not claim.
+TEST(SceneRendererLifetime, MayOutliveItsWindowsContext) {
+  HOPFILL_OPEN_TEST_WINDOW(window, 32, 32);
+  const int first = window->ContextGeneration();
+  {
+    engine::render::SceneRenderer renderer(*window);
+    renderer.SetOverlayText({"x"});
+    testing_world::TestWorld world;
+    renderer.Draw(world.Engine());
+    window->Close();
+    EXPECT_FALSE(window->IsOpen());
+    EXPECT_EQ(window->ReadFrame().Width(), 0);
+    window->Open();
+    EXPECT_NE(window->ContextGeneration(), first);
+  }
+  engine::render::SceneRenderer fresh(*window);
+  testing_world::TestWorld world;
+  AddShape(world.Engine(), "cube", {0, 0, 2}, Color::Red(), "unlit");
+  AddCamera(world.Engine(), {0, 0, 0});
+  fresh.Draw(world.Engine());
+  EXPECT_TRUE(Near(Pixel(*window, 16, 16), Color::Red()));
 }
 
 }  // namespace
