@@ -23,27 +23,6 @@ void FromQuat(const Quat& q, float* v) {
   v[3] = q.z;
 }
 
-/// Spherical interpolation along the shorter arc with an unclamped fraction, so eases that
-/// overshoot (the back family) overshoot the turn too.
-Quat SlerpShortest(const Quat& a, const Quat& b, float t) {
-  Quat bb = b;
-  float cosTheta = glm::dot(a, b);
-  if (cosTheta < 0.0f) {
-    bb = -b;
-    cosTheta = -cosTheta;
-  }
-  if (cosTheta > 0.9995f) {
-    return NormalizeSafe(Quat(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t,
-                              a.y + (bb.y - a.y) * t, a.z + (bb.z - a.z) * t));
-  }
-  const float theta = std::acos(std::min(cosTheta, 1.0f));
-  const float s = std::sin(theta);
-  const float wa = std::sin((1.0f - t) * theta) / s;
-  const float wb = std::sin(t * theta) / s;
-  return NormalizeSafe(Quat(wa * a.w + wb * bb.w, wa * a.x + wb * bb.x, wa * a.y + wb * bb.y,
-                            wa * a.z + wb * bb.z));
-}
-
 int ComponentCount(TweenKind kind) {
   switch (kind) {
     case TweenKind::AnchoredPosition: return 2;
@@ -146,6 +125,7 @@ TweenHandle TweenSystem::Make(TweenKind kind, void* target, const std::shared_pt
   std::copy(to, to + 4, t.to);
   t.elapsed = 0;
   t.duration = std::isfinite(duration) && duration > 0 ? duration : 0;
+  t.invDuration = t.duration > 0 ? 1 / t.duration : 0;
   t.target = target;
   t.alive = life.get();
   t.sequence = -1;
@@ -158,6 +138,7 @@ TweenHandle TweenSystem::Make(TweenKind kind, void* target, const std::shared_pt
   t.state = State::Playing;
   t.realTime = false;
   t.doneThisPlay = false;
+  if (kind == TweenKind::Rotation) PrepareTurn(t);
   lifeTokens_[static_cast<std::size_t>(index)] = life;
   tweenCallbacks_[static_cast<std::size_t>(index)].Reset();
   liveTweens_.push_back(index);
@@ -283,6 +264,7 @@ void TweenSystem::SetFrom(const TweenHandle& h, const float* values, int count, 
   } else if (t.kind == TweenKind::Rotation) {
     HOPFILL_ASSERT(count == 3, "A rotation tween starts From(Vec3) Euler angles in degrees");
     FromQuat(QuatFromEuler(Vec3(values[0], values[1], values[2])), t.from);
+    PrepareTurn(t);
   } else {
     const char* wrongKind = t.kind == TweenKind::Color ? "A colour tween starts From(Color)"
                             : t.kind == TweenKind::AnchoredPosition
@@ -372,6 +354,16 @@ int TweenSystem::CompletedLoops(const SequenceHandle& s) const {
 
 // ---- writing values -----------------------------------------------------------------------------
 
+void TweenSystem::PrepareTurn(TweenRecord& t) {
+  // The angle stays fixed for the whole tween, so the shorter way and its sine are worked out
+  // once here and each frame needs only two sines.
+  float cosTheta = glm::dot(ToQuat(t.from), ToQuat(t.to));
+  t.turnFlip = cosTheta < 0;
+  cosTheta = std::min(std::fabs(cosTheta), 1.0f);
+  t.turnAngle = std::acos(cosTheta);
+  t.turnInvSin = cosTheta > 0.9995f ? 0 : 1 / std::sin(t.turnAngle);
+}
+
 void TweenSystem::Write(const TweenRecord& t, float p) {
   const float* a = t.from;
   const float* b = t.to;
@@ -386,9 +378,22 @@ void TweenSystem::Write(const TweenRecord& t, float p) {
           ->SetLocalScale(Vec3(a[0] + (b[0] - a[0]) * p, a[1] + (b[1] - a[1]) * p,
                                a[2] + (b[2] - a[2]) * p));
       break;
-    case TweenKind::Rotation:
-      static_cast<Transform*>(t.target)->SetLocalRotation(SlerpShortest(ToQuat(a), ToQuat(b), p));
+    case TweenKind::Rotation: {
+      const float sb = t.turnFlip ? -1.0f : 1.0f;
+      float wa, wb;
+      if (t.turnInvSin == 0) {  // nearly the same rotation: a straight blend is exact enough
+        wa = 1 - p;
+        wb = p * sb;
+      } else {  // unclamped, so eases that overshoot overshoot the turn too
+        wa = std::sin((1 - p) * t.turnAngle) * t.turnInvSin;
+        wb = std::sin(p * t.turnAngle) * t.turnInvSin * sb;
+      }
+      // SetLocalRotation normalises.
+      static_cast<Transform*>(t.target)
+          ->SetLocalRotation(Quat(wa * a[0] + wb * b[0], wa * a[1] + wb * b[1],
+                                  wa * a[2] + wb * b[2], wa * a[3] + wb * b[3]));
       break;
+    }
     case TweenKind::Color:
       static_cast<Renderer*>(t.target)->GetMaterial(t.material).color =
           engine::Color{a[0] + (b[0] - a[0]) * p, a[1] + (b[1] - a[1]) * p,
@@ -428,7 +433,7 @@ void TweenSystem::Evaluate(const TweenRecord& t, float localTime) {
   } else if (localTime <= 0) {
     WriteStart(t);
   } else {
-    Write(t, EaseValue(t.ease, localTime / t.duration));
+    Write(t, EaseValue(t.ease, localTime * t.invDuration));
   }
 }
 
@@ -491,18 +496,13 @@ void TweenSystem::CompleteTween(int index) {
   if (callback) callback();
 }
 
-void TweenSystem::Reclaim() {
-  std::erase_if(liveTweens_, [this](std::int32_t i) {
-    const TweenRecord& t = tweens_[static_cast<std::size_t>(i)];
-    return t.state != State::Playing || t.sequence >= 0;
-  });
-  std::erase_if(liveSequences_, [this](std::int32_t i) {
-    return sequences_[static_cast<std::size_t>(i)].state != State::Playing;
-  });
-  freeTweens_.insert(freeTweens_.end(), pendingTweens_.begin(), pendingTweens_.end());
-  pendingTweens_.clear();
-  freeSequences_.insert(freeSequences_.end(), pendingSequences_.begin(), pendingSequences_.end());
-  pendingSequences_.clear();
+void TweenSystem::FreePending(std::size_t tweens, std::size_t sequences) {
+  const auto t = pendingTweens_.begin() + static_cast<std::ptrdiff_t>(tweens);
+  freeTweens_.insert(freeTweens_.end(), pendingTweens_.begin(), t);
+  pendingTweens_.erase(pendingTweens_.begin(), t);
+  const auto s = pendingSequences_.begin() + static_cast<std::ptrdiff_t>(sequences);
+  freeSequences_.insert(freeSequences_.end(), pendingSequences_.begin(), s);
+  pendingSequences_.erase(pendingSequences_.begin(), s);
 }
 
 // ---- the frame ----------------------------------------------------------------------------------
@@ -510,17 +510,44 @@ void TweenSystem::Reclaim() {
 void TweenSystem::Update(float scaledDelta, float realDelta) {
   HOPFILL_ASSERT(!updating_, "TweenSystem::Update() was called from inside a tween callback");
   updating_ = true;
-  Reclaim();
-  // Only what is playing now advances: whatever callbacks make lands behind these counts.
+  // Records freed before this walk are dropped from the lists by it; records freed during it may
+  // still sit in the part already walked, so they wait for the next walk.
+  const std::size_t pendingBefore = pendingTweens_.size();
+  const std::size_t pendingSequencesBefore = pendingSequences_.size();
+  // Only what is playing now advances: whatever callbacks make lands behind these counts. The
+  // walk also compacts the list: survivors move down to `kept`.
   const std::size_t tweenCount = liveTweens_.size();
   const std::size_t sequenceCount = liveSequences_.size();
+  std::size_t kept = 0;
   for (std::size_t k = 0; k < tweenCount; ++k) {
-    AdvanceStandalone(liveTweens_[k], scaledDelta, realDelta);
+    const std::int32_t i = liveTweens_[k];
+    AdvanceStandalone(i, scaledDelta, realDelta);
+    const TweenRecord& t = tweens_[static_cast<std::size_t>(i)];
+    if (t.state == State::Playing && t.sequence < 0) liveTweens_[kept++] = i;
   }
+  std::size_t keptSequences = 0;
   for (std::size_t k = 0; k < sequenceCount; ++k) {
-    AdvanceSequence(liveSequences_[k], scaledDelta, realDelta);
+    const std::int32_t i = liveSequences_[k];
+    AdvanceSequence(i, scaledDelta, realDelta);
+    if (sequences_[static_cast<std::size_t>(i)].state == State::Playing) {
+      liveSequences_[keptSequences++] = i;
+    }
   }
-  Reclaim();
+  // Then what the callbacks added, which may already have been killed or joined.
+  for (std::size_t k = tweenCount; k < liveTweens_.size(); ++k) {
+    const std::int32_t i = liveTweens_[k];
+    const TweenRecord& t = tweens_[static_cast<std::size_t>(i)];
+    if (t.state == State::Playing && t.sequence < 0) liveTweens_[kept++] = i;
+  }
+  liveTweens_.resize(kept);
+  for (std::size_t k = sequenceCount; k < liveSequences_.size(); ++k) {
+    const std::int32_t i = liveSequences_[k];
+    if (sequences_[static_cast<std::size_t>(i)].state == State::Playing) {
+      liveSequences_[keptSequences++] = i;
+    }
+  }
+  liveSequences_.resize(keptSequences);
+  FreePending(pendingBefore, pendingSequencesBefore);
   updating_ = false;
 }
 
@@ -537,7 +564,7 @@ void TweenSystem::AdvanceStandalone(int index, float scaledDelta, float realDelt
     WriteEnd(t);
     CompleteTween(index);  // `t` may be invalid from here on
   } else {
-    Write(t, EaseValue(t.ease, t.elapsed / t.duration));
+    Write(t, EaseValue(t.ease, t.elapsed * t.invDuration));
   }
 }
 
@@ -645,6 +672,7 @@ void TweenSystem::ShiftForNextPlay(int sequence) {
       const Quat step = b * glm::inverse(a);
       FromQuat(b, t.from);
       FromQuat(NormalizeSafe(step * b), t.to);
+      PrepareTurn(t);
     } else {
       for (int k = 0; k < 4; ++k) {
         const float d = t.to[k] - t.from[k];

@@ -6,7 +6,8 @@
 // the capacity; the callbacks and the targets' life tokens sit in parallel vectors that the frame
 // only touches when a tween completes. A frame walks the list of playing standalone tweens, then
 // the playing sequences; nothing is allocated in steady state. Freed records are reused only after
-// the walk has finished, so a record killed and remade inside a callback cannot be advanced twice.
+// a walk has dropped them from the live lists, so a record killed and remade inside a callback is
+// never advanced twice or listed twice.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -81,6 +82,9 @@ class TweenSystem {
     float to[4];
     float elapsed;
     float duration;
+    float invDuration;  // 0 for a tween of no length
+    float turnAngle;    // rotation only: the angle between from and the nearer sign of to
+    float turnInvSin;   // 1 / sin(turnAngle), 0 when the turn is too small to slerp
     void* target;
     const bool* alive;  // the target's life flag, kept alive by lifeTokens_
     std::uint32_t generation;
@@ -94,6 +98,7 @@ class TweenSystem {
     State state;
     bool realTime;
     bool doneThisPlay;
+    bool turnFlip;  // rotation only: interpolate toward -to, the same turn the shorter way
   };
 
   struct SequenceRecord {
@@ -115,6 +120,7 @@ class TweenSystem {
   [[nodiscard]] int Find(const TweenHandle& h) const;
   [[nodiscard]] int Find(const SequenceHandle& h) const;
   [[nodiscard]] TweenHandle HandleOf(int index) const;
+  static void PrepareTurn(TweenRecord& t);
   void Write(const TweenRecord& t, float progress);
   void WriteEnd(const TweenRecord& t);
   void WriteStart(const TweenRecord& t);
@@ -130,7 +136,8 @@ class TweenSystem {
   bool EvaluateChildren(int sequence, float time, bool endOfPlay);
   void ShiftForNextPlay(int sequence);
   void FinishSequence(int index);
-  void Reclaim();
+  /// Makes the first `tweens` and `sequences` pending records reusable.
+  void FreePending(std::size_t tweens, std::size_t sequences);
   void GrowTweens();
   void GrowSequences();
 
@@ -151,7 +158,7 @@ class TweenSystem {
   std::vector<std::shared_ptr<bool>> lifeTokens_;
   std::vector<std::int32_t> liveTweens_;     // standalone playing tweens, in the order made
   std::vector<std::int32_t> freeTweens_;     // reusable now
-  std::vector<std::int32_t> pendingTweens_;  // freed, reusable once no walk refers to them
+  std::vector<std::int32_t> pendingTweens_;  // freed, reusable once the next walk dropped them
 
   std::vector<SequenceRecord> sequences_;
   std::vector<TweenCallback> sequenceCallbacks_;

@@ -208,6 +208,22 @@ TEST_F(TweenTest, KillingAndMakingTweensInsideCallbacksIsSafe) {
   EXPECT_EQ(victimTarget.LocalScale(), Vec3(5));
 }
 
+TEST_F(TweenTest, ARecordKilledBehindTheWalkIsNotListedTwiceWhenReused) {
+  // The first tween has already advanced this frame when the second one's callback kills it; a
+  // tween made after the frame that reuses its record must still advance once a frame.
+  auto& other = e.CreateObject("other").Transform();
+  const TweenHandle early = Tween::Scale(tr, 5.0f, 1);
+  Tween::Scale(other, 1.0f, 0.0625f).OnComplete([&] { early.Kill(); });
+  world.Step();
+  for (int frame = 0; frame < 3; ++frame) {
+    std::vector<TweenHandle> made;
+    for (int i = 0; i < 4; ++i) made.push_back(Tween::Scale(other, 2.0f, 1));
+    world.Step();
+    for (const TweenHandle& h : made) EXPECT_EQ(h.Elapsed(), 0.0625f) << "frame " << frame;
+    for (const TweenHandle& h : made) h.Kill();
+  }
+}
+
 TEST_F(TweenTest, KillEndsWhereItStandsOrCompletesOnRequest) {
   int called = 0;
   tr.SetLocalScale(Vec3(0));
