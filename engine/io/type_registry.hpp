@@ -476,9 +476,10 @@ class TypeBuilder {
  public:
   explicit TypeBuilder(TypeInfo& info) : info_(&info) {}
 
-  /// A public member, read and written with its codec.
-  template <typename V>
-  TypeBuilder& Field(std::string name, V T::*member) {
+  /// A public member (of T or of one of its bases), read and written with its codec.
+  template <typename V, typename B>
+    requires std::is_base_of_v<B, T>
+  TypeBuilder& Field(std::string name, V B::*member) {
     FieldInfo f;
     f.name = std::move(name);
     f.read = [member](void* self, const Json& j, ReadContext& c) {

@@ -202,6 +202,25 @@ TEST_F(Fixture, AFailedReadOfAFieldLeavesThatFieldAsItWas) {
   EXPECT_EQ(s.grid, (std::vector<std::vector<std::int32_t>>{{1}}));
 }
 
+struct BaseCounter : engine::Component {
+  std::int32_t shared = 0;
+};
+struct DerivedCounter : BaseCounter {
+  std::int32_t own = 0;
+};
+
+TEST(TypeRegistry, AFieldMayBeAMemberOfABaseClass) {
+  engine::TypeRegistry r;
+  r.RegisterComponent<DerivedCounter>("DerivedCounter")
+      .Field("shared", &DerivedCounter::shared)
+      .Field("own", &DerivedCounter::own);
+  DerivedCounter c;
+  engine::ReadContext ctx(r, nullptr, engine::ReadContext::Pass::Apply);
+  r.ReadFields(*r.Find<DerivedCounter>(), &c, engine::Json::parse(R"({"shared": 3, "own": 4})"), ctx);
+  EXPECT_EQ(c.shared, 3);
+  EXPECT_EQ(c.own, 4);
+}
+
 TEST_F(Fixture, EngineTypesRegisterAndRoundTrip) {
   engine::TypeRegistry r;
   engine::RegisterEngineTypes(r);
