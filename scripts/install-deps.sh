@@ -13,6 +13,7 @@ packages=(
   libimgui-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
+  libgl1-mesa-dri libegl-mesa0
   time
 )
 
