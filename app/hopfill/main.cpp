@@ -26,6 +26,7 @@
 #include "engine/io/state_dump.hpp"
 #include "game/game_types.hpp"
 #include "game/movers/route_write_back.hpp"
+#include "game/movers/route_write_back.hpp"
 #ifdef HOPFILL_HAS_WINDOW
 #include "engine/render/scene_renderer.hpp"
 #include "engine/render/window.hpp"
@@ -85,6 +86,8 @@ class Game {
     if (o_.seed) engine_.Random().Seed(*o_.seed);
     hopfill::RegisterGameTypes(registry_);
     loader_ = std::make_unique<engine::DataLoader>(engine_, registry_, dataDir);
+    // Recorded routes go back to the scene file they were played from.
+    hopfill::InstallRouteWriteBack(*loader_);
     hopfill::InstallRouteWriteBack(*loader_);  // recorded routes go back into their scene file
 
     std::optional<engine::SceneEntry> single;

@@ -826,14 +826,16 @@ DataLoader::CheckedFile DataLoader::Reread(const std::string& file) {
 namespace {
 
 // The declaration of the object at `tokens` among `objects` (scene) or under a template root.
-Json* FindDecl(Json& objects, const std::vector<std::string>& tokens, std::size_t from) {
+// `nameOf` gives a declaration's name (a template instance may take its template's).
+Json* FindDecl(Json& objects, const std::vector<std::string>& tokens, std::size_t from,
+               const std::function<std::string(const Json&)>& nameOf) {
   Json* list = &objects;
   Json* found = nullptr;
   for (std::size_t i = from; i < tokens.size(); ++i) {
     found = nullptr;
     if (!list->is_array()) return nullptr;
     for (Json& d : *list) {
-      if (d.is_object() && d.contains("name") && d["name"] == tokens[i]) {
+      if (d.is_object() && nameOf(d) == tokens[i]) {
         found = &d;
         break;
       }
@@ -867,27 +869,47 @@ void DataLoader::WriteBackComponent(const Component& component, const std::strin
     target = &doc;
   } else if (doc.is_object()) {
     const auto tokens = SplitPath(component.Object().Transform().Path());
+    const auto nameOf = [this](const Json& d) -> std::string {
+      if (d.contains("name") && d["name"].is_string()) return d["name"].get<std::string>();
+      if (d.contains("template") && d["template"].is_string()) {
+        const CheckedFile* t = Checked(d["template"].get<std::string>());
+        if (t && t->doc.contains("name")) return t->doc["name"].get<std::string>();
+      }
+      return "";
+    };
     Json* decl = nullptr;
     if (doc.contains("objects")) {
-      decl = FindDecl(doc["objects"], tokens, 0);
+      decl = FindDecl(doc["objects"], tokens, 0, nameOf);
     } else if (doc.contains("name")) {
       // A template: its root stands for the live object's root, whatever that is called now.
       decl = tokens.size() == 1 ? &doc
-                                : (doc.contains("children") ? FindDecl(doc["children"], tokens, 1)
-                                                            : nullptr);
+                                : (doc.contains("children")
+                                       ? FindDecl(doc["children"], tokens, 1, nameOf)
+                                       : nullptr);
     }
-    if (decl && decl->contains("components") && (*decl)["components"].is_array()) {
+    if (decl && (!decl->contains("components") || (*decl)["components"].is_array())) {
       // The k-th component of this type on the live object is the k-th in the file.
       std::size_t k = 0;
       for (const auto& c : component.Object().Components()) {
         if (c.get() == &component) break;
         if (registry_->TypeOf(*c) == type) ++k;
       }
-      for (Json& c : (*decl)["components"]) {
-        if (c.is_object() && c.contains("type") && c["type"] == type->name && k-- == 0) {
-          target = &c;
-          break;
+      std::size_t declared = 0;
+      if (decl->contains("components")) {
+        for (Json& c : (*decl)["components"]) {
+          if (c.is_object() && c.contains("type") && c["type"] == type->name && declared++ == k) {
+            target = &c;
+            break;
+          }
         }
+      }
+      // A template instance whose file does not change this component yet gets a change of its
+      // own, so the values land in this file and not in the template shared by others.
+      if (!target && decl->contains("template") && declared == k) {
+        Json& list = (*decl)["components"];
+        if (list.is_null()) list = Json::array();
+        list.push_back(Json{{"type", type->name}});
+        target = &list.back();
       }
     }
   }

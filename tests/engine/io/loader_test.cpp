@@ -410,10 +410,35 @@ TEST_F(LoaderTest, AWrittenBackComponentReadsBackWithTheOldFileKept) {
   EXPECT_EQ(written["objects"][0]["components"][0]["fields"]["speed"], 2.5);
   EXPECT_EQ(scene.FindByPath("BigCrate")->GetComponent<Follower>()->delay, 9.0f);
 
+  // A template instance's component goes into the instance's declaration in the scene file,
+  // added there when the file did not change it yet; the template stays as it was.
+  const std::string templateBefore = ReadAll(dir + "/prefabs/crate.json");
+  auto* crateFollower = scene.FindByPath("BigCrate")->GetComponent<Follower>();
+  crateFollower->delay = 4;
+  fresh.WriteBackComponent(*crateFollower, "scenes/first.json");
+  EXPECT_EQ(ReadAll(dir + "/prefabs/crate.json"), templateBefore);
+  {
+    engine::Json doc = engine::Json::parse(ReadAll(dir + "/scenes/first.json"));
+    doc["objects"].push_back(engine::Json::parse(R"({"template": "prefabs/crate.json", "position": [9, 0, 0]})"));
+    std::ofstream(dir + "/scenes/first.json", std::ios::trunc) << doc.dump(2);
+  }
+  engine::DataLoader third(world.Engine(), registry, dir);
+  world.Engine().LoadSceneNow(third.LoadSceneFile("scenes/first.json"));
+  engine::Scene& withPlain = world.Engine().ActiveScene();
+  EXPECT_EQ(withPlain.FindByPath("BigCrate")->GetComponent<Follower>()->delay, 4.0f);
+  auto* plain = withPlain.FindByPath("Crate")->GetComponent<Follower>();
+  ASSERT_NE(plain, nullptr);
+  plain->delay = 6;
+  third.WriteBackComponent(*plain, "scenes/first.json");
+  const engine::Json after = engine::Json::parse(ReadAll(dir + "/scenes/first.json"));
+  EXPECT_EQ(after["objects"][3]["components"][0]["type"], "Follower");
+  EXPECT_EQ(after["objects"][3]["components"][0]["fields"]["delay"], 6.0);
+  EXPECT_EQ(ReadAll(dir + "/prefabs/crate.json"), templateBefore);
+
   // A component the file does not hold is refused, and the file stays as it is.
   const std::string now = ReadAll(dir + "/scenes/first.json");
   auto& stray = world.Engine().CreateObject("Stray").AddComponent<Mover>();
-  EXPECT_THROW(fresh.WriteBackComponent(stray, "scenes/first.json"), engine::DataFileError);
+  EXPECT_THROW(third.WriteBackComponent(stray, "scenes/first.json"), engine::DataFileError);
   EXPECT_EQ(ReadAll(dir + "/scenes/first.json"), now);
   fs::remove_all(dir);
 }
