@@ -115,6 +115,12 @@ void Window::UpdateSize() {
   translator_.SetSizes(windowWidth_, windowHeight_, drawableWidth_, drawableHeight_);
 }
 
+void Window::SetSize(int width, int height) {
+  if (!window_ || width <= 0 || height <= 0) return;
+  SDL_SetWindowSize(window_, width, height);
+  UpdateSize();
+}
+
 void Window::PumpEvents() {
   if (!window_) return;
   SDL_Event e;

@@ -79,6 +79,8 @@ class Window {
   [[nodiscard]] bool CloseRequested() const { return closeRequested_; }
   void ClearCloseRequest() { closeRequested_ = false; }
 
+  /// Resizes the window (in points); the next frame is drawn at the new drawable size.
+  void SetSize(int width, int height);
   /// The drawable size in pixels (the frame's size).
   [[nodiscard]] int Width() const { return drawableWidth_; }
   [[nodiscard]] int Height() const { return drawableHeight_; }

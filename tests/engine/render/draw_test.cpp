@@ -302,6 +302,19 @@ TEST(WindowScreenshot, WritesTheLastFrameAsPng) {
   EXPECT_TRUE(Near(png.GetPixel(0, 0), Color::Blue()));
   EXPECT_TRUE(Near(png.GetPixel(39, 29), Color::Blue()));
 
+  // A resized window draws and saves frames of its new size.
+  window->SetSize(60, 20);
+  window->PumpEvents(e.Input());
+  EXPECT_EQ(e.Input().ScreenWidth(), 60);
+  EXPECT_EQ(e.Input().ScreenHeight(), 20);
+  renderer.Draw(e);
+  window->SaveScreenshot(dir + "/wide.png");
+  const engine::Texture wide = engine::LoadPng(dir + "/wide.png");
+  EXPECT_EQ(wide.Width(), 60);
+  EXPECT_EQ(wide.Height(), 20);
+  EXPECT_TRUE(Near(wide.GetPixel(30, 10), Color::Red()));
+  EXPECT_TRUE(Near(wide.GetPixel(2, 10), Color::Blue()));
+
   try {
     window->SaveScreenshot(dir + "/missing/shot.png");
     ADD_FAILURE() << "a folder that does not exist was accepted";
