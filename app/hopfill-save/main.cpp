@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <iostream>
 #include <memory>
 #include <system_error>
@@ -22,7 +24,6 @@
 #include "engine/core/log.hpp"
 #include "engine/io/data_loader.hpp"
 #include "engine/io/paths.hpp"
-#include "game/game_types.hpp"
 #include "game/save/encryption.hpp"
 #include "game/save/pass_phrase.hpp"
 #include "game/save/resource.hpp"
@@ -33,25 +34,55 @@ namespace fs = std::filesystem;
 
 constexpr const char* kAssetFolder = "save/assets";
 
-/// The assets the data folder defines, loaded (and so enabled, reading their saves) the way the
-/// game loads them.
+/// The data files that may define save assets: those of the data folder's asset index
+/// ("assets.json"), everything under assets/, and save/assets/.
+std::vector<std::string> CandidateAssetFiles(const fs::path& data) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  std::ifstream index(data / "assets.json");
+  if (index) {
+    const auto doc = nlohmann::json::parse(index, nullptr, false);
+    if (doc.is_object() && doc.contains("assets") && doc["assets"].is_array()) {
+      for (const auto& f : doc["assets"]) {
+        if (f.is_string()) files.push_back(f.get<std::string>());
+      }
+    }
+  }
+  for (const char* folder : {"assets", kAssetFolder}) {
+    for (const auto& e : fs::recursive_directory_iterator(data / folder, ec)) {
+      if (e.is_regular_file() && e.path().extension() == ".json") {
+        files.push_back(fs::relative(e.path(), data).generic_string());
+      }
+    }
+  }
+  std::sort(files.begin(), files.end());
+  files.erase(std::unique(files.begin(), files.end()), files.end());
+  return files;
+}
+
+/// The type a data asset file names, "" when it is not one.
+std::string AssetType(const fs::path& file) {
+  std::ifstream in(file);
+  const auto doc = nlohmann::json::parse(in, nullptr, false);
+  if (!doc.is_object() || !doc.contains("type") || !doc["type"].is_string()) return "";
+  return doc["type"].get<std::string>();
+}
+
+/// The save assets the data folder defines, loaded (and so enabled, reading their saves) the
+/// way the game loads them. Only the save types are registered, so the tool does not depend on
+/// the rest of the game's types.
 class Store {
  public:
   Store() {
-    hopfill::RegisterGameTypes(registry_);
-    const std::string data = engine::Paths::DataDir();
-    loader_ = std::make_unique<engine::DataLoader>(engine_, registry_, data);
-    loader_->LoadAllAssets();
-    // The save assets, also when the data folder's asset index does not list them.
-    std::error_code ec;
-    std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(fs::path(data) / kAssetFolder, ec)) {
-      if (e.path().extension() == ".json") {
-        files.push_back(std::string(kAssetFolder) + "/" + e.path().filename().string());
-      }
+    engine::RegisterEngineTypes(registry_);
+    hopfill::RegisterSaveTypes(registry_);
+    const fs::path data = engine::Paths::DataDir();
+    loader_ = std::make_unique<engine::DataLoader>(engine_, registry_, data.string());
+    for (const std::string& f : CandidateAssetFiles(data)) {
+      if (!engine::DataLoader::SafeRelativePath(f)) continue;
+      const std::string type = AssetType(data / f);
+      if (type == "Resource" || type == "LevelProgression") (void)loader_->LoadAsset(f);
     }
-    std::sort(files.begin(), files.end());
-    for (const auto& f : files) (void)loader_->LoadAsset(f);
   }
 
   std::vector<hopfill::Saveable*> Known() {

@@ -1,11 +1,15 @@
 #include "game/save/encryption.hpp"
 
+#include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "game/save/save_files.hpp"
@@ -16,6 +20,8 @@ namespace {
 constexpr std::size_t kBuffer = static_cast<std::size_t>(Encryption::BufferSize);
 constexpr std::size_t kDigest = 32;
 constexpr std::size_t kBlock = 16;
+/// Payloads from this size on are digested on a second thread (small saves stay on one).
+constexpr std::uint64_t kParallelFrom = 4 * kBuffer;
 
 struct CipherFree {
   void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
@@ -72,6 +78,61 @@ DigestCtx MakeSha256() {
 void Digest(EVP_MD_CTX* sha, const std::uint8_t* bytes, std::size_t count) {
   if (count > 0 && EVP_DigestUpdate(sha, bytes, count) != 1) OpenSslFailure("digest");
 }
+
+/// SHA-256 on a worker thread, one chunk at a time, so a large file is digested while it is
+/// encrypted. A posted chunk must stay unchanged until the next Wait returns.
+class ParallelDigest {
+ public:
+  explicit ParallelDigest(EVP_MD_CTX* sha) : sha_(sha), worker_([this] { Run(); }) {}
+  ~ParallelDigest() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    worker_.join();
+  }
+  ParallelDigest(const ParallelDigest&) = delete;
+  ParallelDigest& operator=(const ParallelDigest&) = delete;
+
+  void Post(const std::uint8_t* bytes, std::size_t count) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      bytes_ = bytes;
+      count_ = count;
+      busy_ = true;
+    }
+    cv_.notify_all();
+  }
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait(lock, [this] { return !busy_; });
+    if (failed_) OpenSslFailure("digest");
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      cv_.wait(lock, [this] { return busy_ || stop_; });
+      if (!busy_) return;
+      lock.unlock();
+      const bool ok = EVP_DigestUpdate(sha_, bytes_, count_) == 1;
+      lock.lock();
+      failed_ = failed_ || !ok;
+      busy_ = false;
+      cv_.notify_all();
+    }
+  }
+
+  EVP_MD_CTX* sha_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  const std::uint8_t* bytes_ = nullptr;
+  std::size_t count_ = 0;
+  bool busy_ = false, stop_ = false, failed_ = false;
+  std::thread worker_;  // last: starts once everything it uses exists
+};
 
 /// Encrypts what it is given and writes the ciphertext to the sink.
 class EncryptingWriter {
@@ -180,6 +241,29 @@ class GatheringSink final : public ByteSink {
   std::vector<std::uint8_t> buffer_;  // ciphertext only
 };
 
+/// Writes a side file and starts its writeback every few MiB, so the disk works while the
+/// cipher does and the fsync before the rename has little left to wait for.
+class WritebackSink final : public ByteSink {
+ public:
+  WritebackSink(int fd, std::string path) : fd_(fd), file_(fd, std::move(path)) {}
+  void Write(const std::uint8_t* bytes, std::size_t count) override {
+    file_.Write(bytes, count);
+    written_ += count;
+    if (written_ - started_ >= kStep) {
+      // Only a hint: a failure here shows again, and is reported, at the fsync.
+      (void)::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
+                              SYNC_FILE_RANGE_WRITE);
+      started_ = written_;
+    }
+  }
+
+ private:
+  static constexpr std::uint64_t kStep = 1u << 20;
+  int fd_;
+  FdSink file_;
+  std::uint64_t written_ = 0, started_ = 0;
+};
+
 }  // namespace
 
 void Encryption::DeriveContainerKey(std::string_view password, const ContainerBlock& salt,
@@ -227,14 +311,33 @@ void Encryption::EncryptStream(ByteSource& in, std::uint64_t length, ByteSink& o
   writer.Write(header, sizeof header);
 
   WipedBuffer buffer(kBuffer);
-  std::uint64_t left = length;
-  while (left > 0) {
+  auto readChunk = [&in](std::uint8_t* into, std::uint64_t left) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kBuffer));
-    const std::size_t n = in.Read(buffer.Data(), want);
+    const std::size_t n = in.Read(into, want);
     if (n == 0) throw std::runtime_error("The file got shorter while it was being encrypted");
-    Digest(sha.get(), buffer.Data(), n);
-    writer.Write(buffer.Data(), n);
-    left -= n;
+    return n;
+  };
+  std::uint64_t left = length;
+  if (length < kParallelFrom) {
+    while (left > 0) {
+      const std::size_t n = readChunk(buffer.Data(), left);
+      Digest(sha.get(), buffer.Data(), n);
+      writer.Write(buffer.Data(), n);
+      left -= n;
+    }
+  } else {
+    // Two buffers: one is read and encrypted while the worker digests the other.
+    WipedBuffer second(kBuffer);
+    std::uint8_t* const buffers[2] = {buffer.Data(), second.Data()};
+    ParallelDigest digest(sha.get());
+    for (int cur = 0; left > 0; cur ^= 1) {
+      const std::size_t n = readChunk(buffers[cur], left);
+      digest.Wait();
+      digest.Post(buffers[cur], n);
+      writer.Write(buffers[cur], n);
+      left -= n;
+    }
+    digest.Wait();
   }
   if (in.Read(buffer.Data(), 1) != 0) {
     throw std::runtime_error("The file grew while it was being encrypted");
@@ -311,7 +414,7 @@ void Encryption::EncryptFile(const std::string& inFile, const std::string& outFi
   GenerateRandomBytes(salt);
 
   savefiles::SideFile side(outFile);
-  FdSink file(side.Fd(), side.Path());
+  WritebackSink file(side.Fd(), side.Path());
   GatheringSink sink(file);
   EncryptStream(source, *length, sink, iv, salt, PasswordDeriver(password));
   sink.Flush();

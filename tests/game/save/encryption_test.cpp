@@ -56,7 +56,7 @@ TEST_F(EncryptionTest, SizesFollowThePayloadAndEveryPayloadComesBack) {
   const Case cases[] = {{0, 96},           {1, 96},           {4, 96},
                         {15, 96},          {16, 112},         {17, 112},
                         {131071, 131152},  {131072, 131168},  {131073, 131168},
-                        {3 * 131072 + 5, 393312}};
+                        {3 * 131072 + 5, 393312}, {5 * 131072 + 3, 655456}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.payload);
     const Bytes payload = save_test::Pattern(c.payload, static_cast<std::uint32_t>(c.payload));
