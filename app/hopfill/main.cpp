@@ -275,9 +275,11 @@ class Game {
   }
 
   Options o_;
-  engine::Engine engine_;
+  // The registry and the loader outlive the engine: components may still save through the
+  // loader (a recorded route) while the engine destroys them.
   engine::TypeRegistry registry_;
   std::unique_ptr<engine::DataLoader> loader_;
+  engine::Engine engine_;
   std::unique_ptr<engine::LiveEditor> editor_;
   std::unique_ptr<engine::InputSource> source_;
   engine::InputRecorder* recorder_ = nullptr;
