@@ -183,7 +183,7 @@ TEST_F(RoutineTest, StopRoutineByHandleLeavesTheOthers) {
 
 // A nested start runs the child to its first wait before the parent goes on: the order of a
 // nested call.
-Routine Visit(std::vector<std::string>* order, int depth, const std::string& name) {
+Routine Visit(std::vector<std::string>* order, int depth, std::string name) {
   order->push_back(name);
   if (depth == 0) co_return;
   co_await engine::Start(Visit(order, depth - 1, name + "a"));
@@ -197,7 +197,8 @@ TEST_F(RoutineTest, NestedStartsVisitInCallOrder) {
   EXPECT_EQ(host.RoutineCount(), 0);
 }
 
-Routine WaitThenChildren(std::vector<std::string>* order, int depth, const std::string& name) {
+// Parameters by value: a routine outlives the expression that started it.
+Routine WaitThenChildren(std::vector<std::string>* order, int depth, std::string name) {
   order->push_back(name);
   if (depth == 0) co_return;
   co_await engine::WaitForSeconds{0.02f};
