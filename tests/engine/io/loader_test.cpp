@@ -28,6 +28,8 @@ class Counter : public engine::DataAsset {
   void OnEnable() override { ++enables; }
 };
 
+class Badge : public engine::DataAsset {};
+
 class Follower : public engine::Component {
  public:
   float delay = 0;
@@ -61,6 +63,7 @@ void RegisterTestTypes(engine::TypeRegistry& r) {
   r.RegisterEnum<Hue>("Hue", {{"white", Hue::white}, {"black", Hue::black}, {"red", Hue::red}});
   r.RegisterRecord<Stage>("Stage").Field("steps", &Stage::steps).Field("hue", &Stage::hue);
   r.RegisterAsset<Counter>("Counter").Field("amount", &Counter::amount).Field("next", &Counter::next);
+  r.RegisterAsset<Badge>("Badge");
   r.RegisterComponent<Follower>("Follower")
       .Field("delay", &Follower::delay)
       .Field("leader", &Follower::leader);
@@ -277,6 +280,13 @@ TEST_F(BrokenFileTest, EachWrongFileIsRefusedWithItsOwnMessage) {
       {"self_template.json",
        "broken/self_template.json:3:6 (/objects/0/template): broken/self_template.json: the file "
        "includes itself (through the files it names)"},
+      {"asset_wrong_type.json",
+       "broken/asset_wrong_type.json:3:63 (/objects/0/components/0/fields/counter): the data asset "
+       "\"good/assets/badge.json\" is a Badge, not the field's type"},
+      {"template_root_instance.json",
+       "broken/template_root_instance.json:3:6 (/objects/0/template): "
+       "broken/prefabs/nested_root.json:1:2 (/template): a template's root object cannot be an "
+       "instance of a template"},
       {"missing_name.json",
        "broken/missing_name.json:3:5 (/objects/0): an object declaration needs a \"name\""},
       {"slash_in_name.json",
