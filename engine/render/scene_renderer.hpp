@@ -22,7 +22,6 @@
 // The renderer owns GL objects of its window's context: destroy it before the window.
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
