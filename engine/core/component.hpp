@@ -139,3 +139,6 @@ constexpr std::uint32_t HookFlagsOf() {
 }
 
 }  // namespace engine
+
+// The inline parts of Component (Transform(), GetComponent<T>()) need the scene object.
+#include "engine/core/scene_object.hpp"
