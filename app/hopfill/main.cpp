@@ -212,7 +212,9 @@ class Game {
       engine::render::Window window;
       window.Open();
       engine::render::SceneRenderer renderer(window);
-      if (!source_) source_ = std::make_unique<engine::render::LiveInput>(window);
+      // A script replaces the window's input, but the window's own events (close) still count.
+      const bool scripted = source_ != nullptr;
+      if (!scripted) source_ = std::make_unique<engine::render::LiveInput>(window);
       UseInput(std::move(source_));
       auto last = std::chrono::steady_clock::now();
       while (!Done() && !window.CloseRequested()) {
@@ -221,6 +223,7 @@ class Game {
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
         if (o_.dtGiven) dt = o_.dt;
+        if (scripted) window.PumpEvents();
         dt = std::clamp(dt, 1.0 / 1000.0, 0.1);
         engine_.Step(dt);
         renderer.Draw(engine_);

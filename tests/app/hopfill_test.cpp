@@ -84,6 +84,13 @@ TEST_F(Scenario, AScriptedRunAndItsRecordedReplayEndInTheSameDump) {
   EXPECT_EQ(a["scene"]["index"], 2);
   EXPECT_FALSE(a["objects"].empty());
   EXPECT_EQ(a, b) << "a replay must end exactly where the recorded run did";
+
+  // And the input mattered: the same run without it ends elsewhere (the player slides on W, A,
+  // S, D), so the equality above is not that of two idle runs.
+  const RunResult idle = Run({"--headless", "--data", data, "--scene-index", "2", "--frames", "120",
+                              "--seed", "7", "--dump", tmp + "/idle.json"});
+  ASSERT_EQ(idle.exitCode, 0) << idle.err;
+  EXPECT_NE(json::parse(ReadAll(tmp + "/idle.json"))["objects"], a["objects"]);
 }
 
 TEST_F(Scenario, TheDumpDescribesTheSceneTheSettingsAndTheObjects) {
