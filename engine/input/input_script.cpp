@@ -5,9 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "engine/io/json_reader.hpp"
 
@@ -63,7 +62,8 @@ class Reader {
 
   [[nodiscard]] std::int64_t Integer(const json& v, const std::string& at, std::int64_t min,
                                      std::int64_t max, const char* what) const {
-    if (!v.is_number_integer()) Fail(at, std::string("expected ") + what + ", found " + Describe(v));
+    if (!v.is_number_integer())
+      Fail(at, std::string("expected ") + what + ", found " + Describe(v));
     if (v.is_number_unsigned()) {
       const auto u = v.get<std::uint64_t>();
       // nlohmann reads every non-negative integer as unsigned, so the lower bound matters here too.
@@ -81,7 +81,8 @@ class Reader {
     if (!v.is_number()) Fail(at, std::string("expected ") + what + ", found " + Describe(v));
     const double d = v.get<double>();
     // Converting a double beyond float's range to float is undefined, so refuse it here.
-    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+    if (!std::isfinite(d) ||
+        std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
       Fail(at, "the number is too large");
     }
     return static_cast<float>(d);
@@ -140,7 +141,8 @@ class Reader {
                                     std::numeric_limits<int>::min(),
                                     std::numeric_limits<int>::max(), "a finger id"));
     const json& phase = Required(v, at, "phase");
-    if (!phase.is_string()) Fail(Child(at, "phase"), "expected a touch phase, found " + Describe(phase));
+    if (!phase.is_string())
+      Fail(Child(at, "phase"), "expected a touch phase, found " + Describe(phase));
     const auto p = TouchPhaseFromName(phase.get_ref<const std::string&>());
     if (!p) {
       Fail(Child(at, "phase"), "unknown touch phase \"" + phase.get<std::string>() +
@@ -183,7 +185,8 @@ class Reader {
       const std::string mat = Child(at, "mouse");
       ExpectObject(m, mat, "the mouse's events");
       OnlyFields(m, mat, {"position", "down", "up", "held", "x_axis"});
-      if (m.contains("position")) f.mousePosition = Point(m["position"], Child(mat, "position"), "a position");
+      if (m.contains("position"))
+        f.mousePosition = Point(m["position"], Child(mat, "position"), "a position");
       if (m.contains("down")) f.mouseDown = Buttons(m["down"], Child(mat, "down"));
       if (m.contains("up")) f.mouseUp = Buttons(m["up"], Child(mat, "up"));
       if (m.contains("held")) {
@@ -216,9 +219,9 @@ class Reader {
   [[nodiscard]] InputScript Script(const json& doc) const {
     ExpectObject(doc, "", "an input script object");
     OnlyFields(doc, "", {"version", "screen", "end_frame", "frames"});
-    const auto version = Integer(Required(doc, "", "version"), "/version",
-                                 std::numeric_limits<std::int64_t>::min(),
-                                 std::numeric_limits<std::int64_t>::max(), "a version number");
+    const auto version =
+        Integer(Required(doc, "", "version"), "/version", std::numeric_limits<std::int64_t>::min(),
+                std::numeric_limits<std::int64_t>::max(), "a version number");
     if (version != kInputScriptVersion) {
       Fail("/version", "unsupported version " + std::to_string(version) + " (this build reads " +
                            std::to_string(kInputScriptVersion) + ")");
@@ -232,7 +235,8 @@ class Reader {
       const std::string at = Child("/frames", i);
       ScriptFrame f = Frame(frames[i], at);
       if (!s.frames.empty() && f.frame <= s.frames.back().frame) {
-        Fail(Child(at, "frame"), "frame " + std::to_string(f.frame) + " does not come after frame " +
+        Fail(Child(at, "frame"), "frame " + std::to_string(f.frame) +
+                                     " does not come after frame " +
                                      std::to_string(s.frames.back().frame));
       }
       s.frames.push_back(std::move(f));
@@ -261,7 +265,8 @@ class Reader {
   }
   static std::string OutOfRange(const char* what, std::int64_t min, std::int64_t max) {
     std::string s = std::string("expected ") + what + ", in " + std::to_string(min);
-    s += max == std::numeric_limits<std::int64_t>::max() ? " or more" : " to " + std::to_string(max);
+    s +=
+        max == std::numeric_limits<std::int64_t>::max() ? " or more" : " to " + std::to_string(max);
     return s;
   }
 
@@ -317,7 +322,6 @@ json FrameJson(const ScriptFrame& f) {
   }
   return out;
 }
-
 
 }  // namespace
 
@@ -435,9 +439,9 @@ bool ScriptedInput::Poll(std::int64_t frame, InputState& state) {
   }
   // By frame number rather than a cursor, so a runner that skips or repeats a frame number
   // still gets exactly the events listed for the frame it asks for.
-  const auto it = std::lower_bound(
-      script_.frames.begin(), script_.frames.end(), frame,
-      [](const ScriptFrame& f, std::int64_t n) { return f.frame < n; });
+  const auto it =
+      std::lower_bound(script_.frames.begin(), script_.frames.end(), frame,
+                       [](const ScriptFrame& f, std::int64_t n) { return f.frame < n; });
   if (it != script_.frames.end() && it->frame == frame) ApplyScriptFrame(*it, state);
   return true;
 }

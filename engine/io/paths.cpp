@@ -59,8 +59,8 @@ std::optional<std::string> Env(const char* name) {
 std::string HomeDir() {
   if (auto home = Env("HOME")) return *home;
   // No HOME (a service, a stripped environment): the account's home from the password database.
-  if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr &&
-                                                   *pw->pw_dir != '\0') {
+  if (const passwd* pw = ::getpwuid(::getuid());
+      pw != nullptr && pw->pw_dir != nullptr && *pw->pw_dir != '\0') {
     return pw->pw_dir;
   }
   return ".";
@@ -83,10 +83,10 @@ std::string DefaultDataDir() {
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-      for (std::filesystem::path dir = exe.parent_path(); !dir.empty();
-           dir = dir.parent_path()) {
+      for (std::filesystem::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
         const std::filesystem::path candidate = dir / "data";
-        if (std::filesystem::is_regular_file(candidate / kDataMarker, ec)) return candidate.string();
+        if (std::filesystem::is_regular_file(candidate / kDataMarker, ec))
+          return candidate.string();
         if (dir == dir.parent_path()) break;
       }
     }
@@ -120,7 +120,9 @@ bool WriteAll(int fd, std::string_view content) {
 
 }  // namespace
 
-std::string Paths::DataDir() { return Choose(&Overrides::data, "HOPFILL_DATA_DIR", DefaultDataDir()); }
+std::string Paths::DataDir() {
+  return Choose(&Overrides::data, "HOPFILL_DATA_DIR", DefaultDataDir());
+}
 
 std::string Paths::PersistentDataDir() {
   return Choose(&Overrides::persistent, "HOPFILL_SAVE_DIR",

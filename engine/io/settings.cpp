@@ -5,11 +5,10 @@
 #include <fstream>
 #include <limits>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
 #include <variant>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/log.hpp"
 #include "engine/io/json_reader.hpp"
@@ -55,10 +54,10 @@ void ParseInto(const std::string& text, const std::string& file,
     if (v.is_string()) {
       out[key] = v.get<std::string>();
     } else if (v.is_number_integer()) {
-      if (v.is_number_unsigned() ? v.get<std::uint64_t>() >
-                                       static_cast<std::uint64_t>(std::numeric_limits<int>::max())
-                                 : (v.get<std::int64_t>() < std::numeric_limits<int>::min() ||
-                                    v.get<std::int64_t>() > std::numeric_limits<int>::max())) {
+      if (v.is_number_unsigned()
+              ? v.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+              : (v.get<std::int64_t>() < std::numeric_limits<int>::min() ||
+                 v.get<std::int64_t>() > std::numeric_limits<int>::max())) {
         refuse(at, "the integer is out of range");
       }
       out[key] = v.is_number_unsigned() ? static_cast<int>(v.get<std::uint64_t>())

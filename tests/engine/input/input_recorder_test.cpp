@@ -31,8 +31,12 @@ class RandomSource : public engine::InputSource {
     const int events = Pick(0, 6);
     for (int i = 0; i < events; ++i) {
       switch (Pick(0, 9)) {
-        case 0: s.PressKey(RandomKey()); break;
-        case 1: s.ReleaseKey(RandomKey()); break;
+        case 0:
+          s.PressKey(RandomKey());
+          break;
+        case 1:
+          s.ReleaseKey(RandomKey());
+          break;
         case 2: {
           const Key k = RandomKey();  // within one frame, in either order
           if (Pick(0, 1) == 0) {
@@ -44,9 +48,15 @@ class RandomSource : public engine::InputSource {
           }
           break;
         }
-        case 3: (Pick(0, 1) == 0 ? s.PressMouse(Pick(0, 2)) : s.ReleaseMouse(Pick(0, 2))); break;
-        case 4: s.SetMousePosition(Vec2(Real(), Real())); break;
-        case 5: s.AddMouseX(Real() / 7.0f); break;
+        case 3:
+          (Pick(0, 1) == 0 ? s.PressMouse(Pick(0, 2)) : s.ReleaseMouse(Pick(0, 2)));
+          break;
+        case 4:
+          s.SetMousePosition(Vec2(Real(), Real()));
+          break;
+        case 5:
+          s.AddMouseX(Real() / 7.0f);
+          break;
         case 6:
         case 7: {
           engine::Touch t;
@@ -57,7 +67,9 @@ class RandomSource : public engine::InputSource {
           s.SetTouch(t);
           break;
         }
-        case 8: s.SetScreenSize(Pick(1, 3000), Pick(1, 3000)); break;
+        case 8:
+          s.SetScreenSize(Pick(1, 3000), Pick(1, 3000));
+          break;
         default: {
           const int b = Pick(0, 2);
           s.ReleaseMouse(b);
@@ -151,9 +163,8 @@ TEST_F(InputRecorderTest, KeepsOnlyFramesWithEventsAndTheRunsLength) {
 TEST_F(InputRecorderTest, AFrameNumberThatDoesNotAdvanceIsReportedNotWritten) {
   engine::Log::SetStderrEnabled(false);
   engine::Log::Clear();
-  InputRecorder recorder(std::make_unique<ScriptedInput>(
-      engine::ParseInputScript(R"({"version": 1, "frames": [{"frame": 2, "keys_down": ["w"]}]})",
-                               "r.json")));
+  InputRecorder recorder(std::make_unique<ScriptedInput>(engine::ParseInputScript(
+      R"({"version": 1, "frames": [{"frame": 2, "keys_down": ["w"]}]})", "r.json")));
   InputState s;
   EXPECT_TRUE(recorder.Poll(2, s));
   s.BeginFrame();

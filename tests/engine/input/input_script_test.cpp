@@ -74,9 +74,11 @@ TEST(InputScript, ABrokenScriptIsRefusedWithWhereAndWhat) {
        ":1:28 (/frames/0/frame): expected a frame number from 1, found a text"},
       {R"({"version": 1, "frames": [{"keys_down": []}]})",
        ":1:27 (/frames/0): missing field \"frame\""},
-      {R"({"version": 1, "frames": {}})", ":1:16 (/frames): expected a list of frames, found an object"},
+      {R"({"version": 1, "frames": {}})",
+       ":1:16 (/frames): expected a list of frames, found an object"},
       {R"({"frames": []})", ":1:1 (/): missing field \"version\""},
-      {R"({"version": 2, "frames": []})", ":1:2 (/version): unsupported version 2 (this build reads 1)"},
+      {R"({"version": 2, "frames": []})",
+       ":1:2 (/version): unsupported version 2 (this build reads 1)"},
       {R"([])", ":1:1 (/): expected an input script object, found a list"},
       {R"({"version": 1, "screen": [0, 10], "frames": []})",
        ":1:27 (/screen/0): expected a width in pixels, in 1 to 16384"},
@@ -110,7 +112,8 @@ TEST(InputScript, ABrokenScriptIsRefusedWithWhereAndWhat) {
        ":1:101 (/frames/0/touches/1): finger 0 appears twice in this frame"},
       {R"({"version": 1, "frames": [{"frame": 1, "touches": [{"id": 99999999999, "phase": "began", "position": [0, 0]}]}]})",
        ":1:53 (/frames/0/touches/0/id): expected a finger id, in -2147483648 to 2147483647"},
-      {R"({"version": 1, "version": 1, "frames": []})", ":1:16 (/version): duplicate key \"version\""},
+      {R"({"version": 1, "version": 1, "frames": []})",
+       ":1:16 (/version): duplicate key \"version\""},
       {R"({"version": 1, "frames": [)", ":1:27: syntax error"},
   };
   for (const Case& c : cases) {
@@ -137,12 +140,13 @@ TEST(InputScript, AMissingFileNamesTheFile) {
 
 TEST(InputScript, WritingAndReadingBackGivesTheSameScript) {
   InputScript s = engine::LoadInputScript(testing_world::TestData("input/every_field.json"));
-  s.frames[0].mouseX = 0.1f;                                  // shortest form reads back exactly
+  s.frames[0].mouseX = 0.1f;  // shortest form reads back exactly
   s.frames[0].touches[1].position = Vec2(1.0f / 3.0f, 1e-30f);
   s.frames[1].mousePosition = Vec2(-3.4e38f, 16777215.0f);
   const std::string text = engine::InputScriptToJson(s);
   EXPECT_EQ(ParseInputScript(text, "again.json"), s) << text;
-  EXPECT_NE(text.find("\"x_axis\":0.1}"), std::string::npos) << "floats are written short: " << text;
+  EXPECT_NE(text.find("\"x_axis\":0.1}"), std::string::npos)
+      << "floats are written short: " << text;
 
   InputScript empty;
   EXPECT_EQ(ParseInputScript(engine::InputScriptToJson(empty), "empty.json"), empty);
@@ -157,7 +161,8 @@ TEST(ScriptedInput, PlaysEventsOnTheirFramesAndHoldsBetween) {
        "touches": [{"id": 3, "phase": "moved", "position": [14, 7]}]},
       {"frame": 6, "touches": [{"id": 3, "phase": "ended", "position": [14, 7], "delta": [0, 0]}],
        "screen": [600, 300]}
-    ]})", "t.json");
+    ]})",
+                                         "t.json");
   ScriptedInput input(s);
   const std::vector<std::string> states = input_test::Run(input, 8);
   const std::string none = " -1:000 0:000 1:000 2:000 3:000";
@@ -168,18 +173,21 @@ TEST(ScriptedInput, PlaysEventsOnTheirFramesAndHoldsBetween) {
       "screen 300x600; held a w; down; up; buttons -1:000 0:000 1:100 2:000 3:000; "
       "mouse 0x1.4p+2,0x1.8p+2 axis 0x0p+0",
       "screen 300x600; held a s; down s; up w; buttons -1:000 0:000 1:001 2:000 3:000"
-          "; mouse 0x1.4p+2,0x1.8p+2 axis 0x0p+0; touch 3 began 0x1.4p+3,0x1.4p+3 d 0x0p+0,0x0p+0",
+      "; mouse 0x1.4p+2,0x1.8p+2 axis 0x0p+0; touch 3 began 0x1.4p+3,0x1.4p+3 d 0x0p+0,0x0p+0",
       // Down and up in one frame: "a" (held before) and "e" (not) end held, "q" is let go.
       "screen 300x600; held a e s; down a e q; up a e q; buttons" + none +
           "; mouse 0x1.4p+2,0x1.8p+2 axis 0x0p+0; touch 3 moved 0x1.cp+3,0x1.cp+2 d "
           "0x1p+2,-0x1.8p+1",
       "screen 600x300; held a e s; down; up; buttons" + none +
           "; mouse 0x1.4p+2,0x1.8p+2 axis 0x0p+0; touch 3 ended 0x1.cp+3,0x1.cp+2 d 0x0p+0,0x0p+0",
-      "screen 600x300; held a e s; down; up; buttons" + none + "; mouse 0x1.4p+2,0x1.8p+2 axis 0x0p+0",
-      "screen 600x300; held a e s; down; up; buttons" + none + "; mouse 0x1.4p+2,0x1.8p+2 axis 0x0p+0",
+      "screen 600x300; held a e s; down; up; buttons" + none +
+          "; mouse 0x1.4p+2,0x1.8p+2 axis 0x0p+0",
+      "screen 600x300; held a e s; down; up; buttons" + none +
+          "; mouse 0x1.4p+2,0x1.8p+2 axis 0x0p+0",
   };
   ASSERT_EQ(states.size(), std::size(expected));
-  for (std::size_t i = 0; i < states.size(); ++i) EXPECT_EQ(states[i], expected[i]) << "frame " << i + 1;
+  for (std::size_t i = 0; i < states.size(); ++i)
+    EXPECT_EQ(states[i], expected[i]) << "frame " << i + 1;
   EXPECT_EQ(input.LastFrame(), 6);
 }
 
