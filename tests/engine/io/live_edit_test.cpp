@@ -119,6 +119,27 @@ TEST_F(LiveEditTest, ABrokenEditIsReportedAndIgnored) {
   EXPECT_EQ(analyser->authoringChanges, 1);
 }
 
+TEST_F(LiveEditTest, AddedObjectsWaitForTheNextLoadWhileChangedValuesApplyNow) {
+  engine::LiveEditor editor(loader);
+  engine::Log::Clear();
+  Write("scenes/tools.json",
+        R"({"objects": [{"name": "Tools", "position": [0, 0, 0], "components": [{"type": "Analyser",
+            "enabled": false, "fields": {"fill": false, "width": 5}}]}, {"name": "New"}]})");
+  EXPECT_EQ(editor.PollNow(), 1);
+  EXPECT_EQ(analyser->width, 5);
+  EXPECT_FALSE(analyser->Enabled());
+  EXPECT_EQ(analyser->authoringChanges, 1) << "one hook per changed component";
+  EXPECT_EQ(world.Engine().ActiveScene().FindByPath("New"), nullptr);
+  bool warned = false;
+  for (const auto& line : engine::Log::Lines()) {
+    warned |= line.level == engine::LogLevel::Warning &&
+              line.text.find("load the scene again") != std::string::npos;
+  }
+  EXPECT_TRUE(warned);
+  world.Engine().LoadSceneNow(loader.LoadSceneFile("scenes/tools.json"));
+  EXPECT_NE(world.Engine().ActiveScene().FindByPath("New"), nullptr);
+}
+
 TEST_F(LiveEditTest, AnEditedDataAssetChangesAndHearsOfIt) {
   engine::LiveEditor editor(loader);
   Write("assets/tally.json", R"({"type": "Tally", "fields": {"count": 9}})");
