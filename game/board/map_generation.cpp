@@ -98,12 +98,13 @@ void MapGeneration::GenerateMap() {
     for (int y = 0; y < tiles->Height(); ++y) {
       Tile* t = tiles->At(x, y);
       engine::SceneObject* o = instantiatedTiles->At(x, y);
-      if (!o) continue;
       TileObject* view = instantiatedTiles->View(x, y);
-      // A hole: nothing to colour, walk on or fill. Its object stays, hidden, so a later pass over
-      // a grid that has a tile there can show it again.
-      o->SetActive(t != nullptr);
-      o->SetName(fmt::format("{} {}", x, y));
+      if (o) {
+        // A hole: nothing to colour, walk on or fill. Its object stays, hidden, so a later pass
+        // over a grid that has a tile there can show it again.
+        o->SetActive(t != nullptr);
+        o->SetName(fmt::format("{} {}", x, y));
+      }
       if (!t) continue;
       if (view) {
         if (auto c = PaletteEntry(colors, t->ID)) {
@@ -113,7 +114,7 @@ void MapGeneration::GenerateMap() {
         }
       }
       if (!createdPlayer && t->ID == static_cast<std::int32_t>(ColorID::red)) PlacePlayer(x, y);
-      if (t->ID == static_cast<std::int32_t>(ColorID::black)) {
+      if (o && t->ID == static_cast<std::int32_t>(ColorID::black)) {
         o->Transform().SetPosition(o->Transform().Position() + engine::Vec3(0.0f, 1.0f, 0.0f));
         if (view) view->SetModel();
       }

@@ -19,7 +19,8 @@ Tile::Tile(std::int32_t x, std::int32_t y, std::int32_t id)
 
 TileGrid::TileGrid(int width, int height)
     : width_(std::max(width, 0)), height_(std::max(height, 0)),
-      cells_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {}
+      cells_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)),
+      serials_(cells_.size(), 0) {}
 
 const std::shared_ptr<Tile>& TileGrid::SharedAt(int x, int y) const {
   static const std::shared_ptr<Tile> kNone;
@@ -27,7 +28,9 @@ const std::shared_ptr<Tile>& TileGrid::SharedAt(int x, int y) const {
 }
 
 void TileGrid::Set(int x, int y, std::shared_ptr<Tile> tile) {
-  if (Contains(x, y)) cells_[Index(x, y)] = std::move(tile);
+  if (!Contains(x, y)) return;
+  serials_[Index(x, y)] = tile ? tile->Serial() : 0;
+  cells_[Index(x, y)] = std::move(tile);
 }
 
 int TileGrid::EmptyCount() const {
@@ -37,12 +40,37 @@ int TileGrid::EmptyCount() const {
 TileObjectGrid::TileObjectGrid(int width, int height)
     : width_(std::max(width, 0)), height_(std::max(height, 0)),
       objects_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)),
-      views_(objects_.size()) {}
+      refs_(objects_.size()), views_(objects_.size(), nullptr), tracked_(objects_.size(), false) {}
+
+TileObjectGrid::~TileObjectGrid() {
+  for (std::size_t i = 0; i < views_.size(); ++i) {
+    if (tracked_[i] && views_[i]) views_[i]->ForgetCell(this, i);
+  }
+}
 
 void TileObjectGrid::Set(int x, int y, engine::SceneObject* object) {
   if (!Contains(x, y)) return;
-  objects_[Index(x, y)] = object;
-  views_[Index(x, y)] = object ? object->GetComponent<TileObject>() : nullptr;
+  const std::size_t i = Index(x, y);
+  if (tracked_[i] && views_[i]) views_[i]->ForgetCell(this, i);
+  objects_[i] = object;
+  TileObject* view = object ? object->GetComponent<TileObject>() : nullptr;
+  refs_[i] = view;
+  views_[i] = view;
+  tracked_[i] = false;
+  if (view) {
+    std::weak_ptr<TileObjectGrid> self = weak_from_this();
+    if (!self.expired()) {
+      view->RememberCell(std::move(self), this, i);
+      tracked_[i] = true;
+    }
+  }
+}
+
+void TileObjectGrid::Forget(std::size_t index, const TileObject* view) {
+  if (index < views_.size() && views_[index] == view) {
+    views_[index] = nullptr;
+    refs_[index] = nullptr;
+  }
 }
 
 }  // namespace hopfill

@@ -51,28 +51,46 @@ class TileGrid {
   [[nodiscard]] Tile* At(int x, int y) const {
     return Contains(x, y) ? cells_[Index(x, y)].get() : nullptr;
   }
+  /// The Serial() of the tile at [x, y] (0 for an empty cell), read without touching the tile.
+  [[nodiscard]] std::uint32_t SerialAt(int x, int y) const {
+    return Contains(x, y) ? serials_[Index(x, y)] : 0;
+  }
   [[nodiscard]] const std::shared_ptr<Tile>& SharedAt(int x, int y) const;
+  /// Asks the processor to start loading the tile at [x, y] (no effect off the grid).
+  void Prefetch(int x, int y) const {
+    if (!Contains(x, y)) return;
+    if (const Tile* t = cells_[Index(x, y)].get()) __builtin_prefetch(&t->ID);
+  }
   /// Puts `tile` (or nothing) at [x, y]; off the grid it is ignored.
   void Set(int x, int y, std::shared_ptr<Tile> tile);
   /// How many cells hold no tile.
   [[nodiscard]] int EmptyCount() const;
 
-  /// Column-major: all of column 0 first.
+  /// Where [x, y] is stored: row by row (all of row 0 first), as the fills sweep.
   [[nodiscard]] std::size_t Index(int x, int y) const {
-    return static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) +
-           static_cast<std::size_t>(y);
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+           static_cast<std::size_t>(x);
   }
 
  private:
   int width_;
   int height_;
   std::vector<std::shared_ptr<Tile>> cells_;
+  std::vector<std::uint32_t> serials_;  // each cell's tile's serial, beside it for the fills
 };
 
 /// The grid of tile objects, with each one's `TileObject` found once when it is stored.
-class TileObjectGrid {
+///
+/// A fill reads one TileObject per tile it crosses, a million in a large burst, so View() must
+/// not chase a liveness token per call: each TileObject stored here remembers its cells and clears
+/// them when it is destroyed, and View() reads a plain pointer. A grid not owned by a shared_ptr
+/// cannot be told, and falls back to checking liveness on every call.
+class TileObjectGrid : public std::enable_shared_from_this<TileObjectGrid> {
  public:
   TileObjectGrid(int width, int height);
+  ~TileObjectGrid();
+  TileObjectGrid(const TileObjectGrid&) = delete;
+  TileObjectGrid& operator=(const TileObjectGrid&) = delete;
 
   [[nodiscard]] int Width() const { return width_; }
   [[nodiscard]] int Height() const { return height_; }
@@ -85,19 +103,31 @@ class TileObjectGrid {
   }
   /// The TileObject of the tile object at [x, y]; null when there is none (or it was destroyed).
   [[nodiscard]] TileObject* View(int x, int y) const {
-    return Contains(x, y) ? views_[Index(x, y)].Get() : nullptr;
+    if (!Contains(x, y)) return nullptr;
+    const std::size_t i = Index(x, y);
+    return tracked_[i] ? views_[i] : refs_[i].Get();
   }
   void Set(int x, int y, engine::SceneObject* object);
+  /// Asks the processor to start loading the TileObject at [x, y] (no effect off the grid).
+  /// Defined in tile_object.hpp, where TileObject is complete.
+  void Prefetch(int x, int y) const;
 
  private:
+  friend class TileObject;
+  // Row by row: a fill sweeps along +x first, so neighbours it visits in turn sit side by side.
   [[nodiscard]] std::size_t Index(int x, int y) const {
-    return static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) +
-           static_cast<std::size_t>(y);
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+           static_cast<std::size_t>(x);
   }
+  /// Called by a TileObject going away.
+  void Forget(std::size_t index, const TileObject* view);
+
   int width_;
   int height_;
   std::vector<engine::Ref<engine::SceneObject>> objects_;
-  std::vector<engine::Ref<TileObject>> views_;
+  std::vector<engine::Ref<TileObject>> refs_;
+  std::vector<TileObject*> views_;
+  std::vector<bool> tracked_;
 };
 
 }  // namespace hopfill

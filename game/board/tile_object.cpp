@@ -3,6 +3,7 @@
 #include "engine/core/scene_object.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/board/map_generation.hpp"
+#include "game/board/tile.hpp"
 
 namespace hopfill {
 
@@ -12,6 +13,26 @@ std::int32_t LatestIdOf(const engine::Color& c) {
   return builder ? FirstIndexOf(builder->colors, c) : 0;
 }
 }  // namespace
+
+TileObject::~TileObject() { LeaveGrids(); }
+
+void TileObject::OnDestroy() { LeaveGrids(); }
+
+void TileObject::RememberCell(std::weak_ptr<TileObjectGrid> grid, const TileObjectGrid* raw,
+                              std::size_t index) {
+  cells_.push_back({std::move(grid), raw, index});
+}
+
+void TileObject::ForgetCell(const TileObjectGrid* raw, std::size_t index) {
+  std::erase_if(cells_, [&](const Cell& c) { return c.raw == raw && c.index == index; });
+}
+
+void TileObject::LeaveGrids() {
+  for (const Cell& c : cells_) {
+    if (auto grid = c.grid.lock()) grid->Forget(c.index, this);
+  }
+  cells_.clear();
+}
 
 void TileObject::SetColor(const engine::Color& color) {
   if (rend) rend->GetMaterial(0).color = color;

@@ -1,16 +1,24 @@
 #pragma once
 // A tile's visual: its colour, its floor or wall model, and the hop with which it changes colour.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/color.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/renderer.hpp"
+#include "game/board/tile.hpp"
 
 namespace hopfill {
 
+class TileObjectGrid;
+
 class TileObject : public engine::Component {
  public:
+  TileObject() = default;
+  ~TileObject() override;
+  void OnDestroy() override;
+
   /// [0] the floor model, the one that hops; [1] the wall model, inactive until SetModel.
   std::vector<engine::Ref<engine::SceneObject>> models;
   /// The renderer whose own material shows the tile's colour.
@@ -34,7 +42,18 @@ class TileObject : public engine::Component {
 
 
  private:
+  friend class TileObjectGrid;
   void StartHop(const engine::Color& color);
+  // The grid cells that hold this tile's plain pointer, cleared when it goes.
+  struct Cell {
+    std::weak_ptr<TileObjectGrid> grid;
+    const TileObjectGrid* raw;
+    std::size_t index;
+  };
+  void RememberCell(std::weak_ptr<TileObjectGrid> grid, const TileObjectGrid* raw, std::size_t index);
+  void ForgetCell(const TileObjectGrid* raw, std::size_t index);
+  void LeaveGrids();
+  std::vector<Cell> cells_;
 
  public:
   static constexpr float kRise = 0.3f;
@@ -42,5 +61,10 @@ class TileObject : public engine::Component {
   static constexpr float kHop = 0.4f;
   static constexpr float kSettleScale = 0.8f;
 };
+
+inline void TileObjectGrid::Prefetch(int x, int y) const {
+  if (!Contains(x, y)) return;
+  if (const TileObject* v = views_[Index(x, y)]) __builtin_prefetch(&v->latestID);
+}
 
 }  // namespace hopfill

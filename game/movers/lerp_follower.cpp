@@ -1,5 +1,6 @@
 #include "game/movers/lerp_follower.hpp"
 
+#include "engine/core/scene_object.hpp"
 #include "engine/core/time.hpp"
 
 namespace hopfill {

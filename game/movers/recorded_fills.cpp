@@ -21,10 +21,12 @@ namespace hopfill {
 namespace {
 constexpr int kDx[4] = {1, -1, 0, 0};
 constexpr int kDy[4] = {0, 0, 1, -1};
+constexpr int kAhead = 16;
 }  // namespace
 
-template <typename VisitFn, typename WaveFn>
-void RecordedPlayer::Spread(std::int32_t x, std::int32_t y, VisitFn visit, WaveFn wave) {
+template <typename VisitFn, typename WaveFn, typename PrefetchFn>
+void RecordedPlayer::Spread(std::int32_t x, std::int32_t y, VisitFn visit, WaveFn wave,
+                            PrefetchFn prefetch) {
   const std::size_t base = fillStack_.size();
   fillStack_.push_back({x, y, 0});
   while (fillStack_.size() > base) {
@@ -41,6 +43,9 @@ void RecordedPlayer::Spread(std::int32_t x, std::int32_t y, VisitFn visit, WaveF
         break;
       case Visit::Pass:
         fillStack_.push_back({nx, ny, 0});
+        // A burst mostly keeps going the way it went: start loading the tiles a few cells ahead,
+        // so their memory arrives while this stretch is being walked.
+        prefetch(nx + kAhead * kDx[k], ny + kAhead * kDy[k]);
         break;
       case Visit::Hop:
         // Runs at once to its wait and no further, so this nests on the native stack only once.
@@ -85,8 +90,12 @@ bool RecordedPlayer::ResolveBoard(FillBoard& b) {
 
 RecordedPlayer::Visit RecordedPlayer::VisitClaim(const FillBoard& b, std::int32_t x,
                                                  std::int32_t y, std::int32_t c) {
-  Tile* t = b.grid->At(x, y);  // null off the grid and for a hole
-  if (!t || t->ID != c || checkedTiles.Contains(*t)) return Visit::Stop;
+  // The visited list first: it needs only the grid's own arrays, so the many visits that find a
+  // tile already entered never touch the tile.
+  const std::uint32_t serial = b.grid->SerialAt(x, y);  // 0 off the grid and for a hole
+  if (serial == 0 || checkedTiles.Contains(x, y, serial)) return Visit::Stop;
+  Tile* t = b.grid->At(x, y);
+  if (t->ID != c) return Visit::Stop;
   checkedTiles.Add(*t);
   TileObject* view = b.objects ? b.objects->View(x, y) : nullptr;
   if (!view || view->latestID == c) return Visit::Pass;
@@ -101,7 +110,8 @@ void RecordedPlayer::SpreadClaim(std::int32_t x, std::int32_t y, std::int32_t c)
   if (!ResolveBoard(b)) return;
   Spread(
       x, y, [this, &b, c](std::int32_t nx, std::int32_t ny) { return VisitClaim(b, nx, ny, c); },
-      [this, c](std::int32_t nx, std::int32_t ny) { return ClaimWave(nx, ny, c); });
+      [this, c](std::int32_t nx, std::int32_t ny) { return ClaimWave(nx, ny, c); },
+      [&b](std::int32_t px, std::int32_t py) { b.Prefetch(px, py); });
 }
 
 engine::Routine RecordedPlayer::FloodFill(std::int32_t x, std::int32_t y, std::int32_t colorID) {
@@ -158,7 +168,8 @@ void RecordedPlayer::SpreadDeath(std::int32_t x, std::int32_t y, std::int32_t c)
   if (!ResolveBoard(b)) return;
   Spread(
       x, y, [this, &b, c](std::int32_t nx, std::int32_t ny) { return VisitDeath(b, nx, ny, c); },
-      [this, c](std::int32_t nx, std::int32_t ny) { return DeathWave(nx, ny, c); });
+      [this, c](std::int32_t nx, std::int32_t ny) { return DeathWave(nx, ny, c); },
+      [&b](std::int32_t px, std::int32_t py) { b.Prefetch(px, py); });
 }
 
 engine::Routine RecordedPlayer::FloodFillDeath(std::int32_t x, std::int32_t y,

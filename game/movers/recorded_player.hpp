@@ -111,6 +111,10 @@ class RecordedPlayer : public engine::Component {
     TileGrid* grid = nullptr;
     TileObjectGrid* objects = nullptr;
     const Palette* colors = nullptr;
+    void Prefetch(std::int32_t x, std::int32_t y) const {
+      grid->Prefetch(x, y);
+      if (objects) objects->Prefetch(x, y);
+    }
   };
   static bool ResolveBoard(FillBoard& b);
   Visit VisitClaim(const FillBoard& b, std::int32_t x, std::int32_t y, std::int32_t c);
@@ -119,8 +123,8 @@ class RecordedPlayer : public engine::Component {
   void SpreadDeath(std::int32_t x, std::int32_t y, std::int32_t c);
   engine::Routine ClaimWave(std::int32_t x, std::int32_t y, std::int32_t c);
   engine::Routine DeathWave(std::int32_t x, std::int32_t y, std::int32_t c);
-  template <typename VisitFn, typename WaveFn>
-  void Spread(std::int32_t x, std::int32_t y, VisitFn visit, WaveFn wave);
+  template <typename VisitFn, typename WaveFn, typename PrefetchFn>
+  void Spread(std::int32_t x, std::int32_t y, VisitFn visit, WaveFn wave, PrefetchFn prefetch);
 
   [[nodiscard]] bool RouteIsPlayable(std::string& why) const;
   [[nodiscard]] bool StepCell(std::int32_t stage, std::int32_t step, engine::Vec2& out) const;

@@ -22,8 +22,8 @@ bool VisitedTiles::Grow(const Tile& t) {
   std::vector<Slot> grown(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   for (int x = 0; x < width_; ++x) {
     for (int y = 0; y < height_; ++y) {
-      grown[static_cast<std::size_t>(x) * h + y] =
-          slots_[static_cast<std::size_t>(x) * height_ + y];
+      grown[static_cast<std::size_t>(y) * w + x] =
+          slots_[static_cast<std::size_t>(y) * width_ + x];
     }
   }
   slots_ = std::move(grown);

@@ -16,12 +16,12 @@ namespace hopfill {
 
 class VisitedTiles {
  public:
-  [[nodiscard]] bool Contains(const Tile& tile) const {
-    const std::size_t i = SlotIndex(tile);
-    if (i < slots_.size() && slots_[i].epoch == epoch_ && slots_[i].serial == tile.Serial()) {
-      return true;
-    }
-    return !displaced_.empty() && displaced_.count(tile.Serial()) != 0;
+  [[nodiscard]] bool Contains(const Tile& tile) const { return Contains(tile.X, tile.Y, tile.Serial()); }
+  /// The same for the tile of that serial standing at [x, y], without touching the tile itself.
+  [[nodiscard]] bool Contains(std::int32_t x, std::int32_t y, std::uint32_t serial) const {
+    const std::size_t i = SlotIndex(x, y);
+    if (i < slots_.size() && slots_[i].epoch == epoch_ && slots_[i].serial == serial) return true;
+    return !displaced_.empty() && displaced_.count(serial) != 0;
   }
 
   /// Adds `tile`; adding a tile that is on the list already keeps it there (the count still rises,
@@ -64,10 +64,12 @@ class VisitedTiles {
     std::uint32_t serial = 0;
     std::uint32_t epoch = 0;
   };
-  [[nodiscard]] std::size_t SlotIndex(const Tile& t) const {
-    if (t.X < 0 || t.Y < 0 || t.X >= width_ || t.Y >= height_) return slots_.size();
-    return static_cast<std::size_t>(t.X) * static_cast<std::size_t>(height_) +
-           static_cast<std::size_t>(t.Y);
+  [[nodiscard]] std::size_t SlotIndex(const Tile& t) const { return SlotIndex(t.X, t.Y); }
+  [[nodiscard]] std::size_t SlotIndex(std::int32_t x, std::int32_t y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return slots_.size();
+    // Row by row, as the fills sweep (+x first).
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+           static_cast<std::size_t>(x);
   }
   /// Makes room for the cell of `t`; false when it lies outside any sensible board.
   bool Grow(const Tile& t);

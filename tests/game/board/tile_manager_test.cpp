@@ -87,3 +87,36 @@ TEST(TileManager, RegenerateLeavesTilesUnderUnmatchedPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TileObjectGrid, ADestroyedTileObjectIsAbsentAndGridsMayGoFirst) {
+  board_test::BoardWorld w;
+  w.Build({"..."});
+  auto grid = w.builder->instantiatedTiles;
+  hopfill::TileObject* v = grid->View(1, 0);
+  ASSERT_NE(v, nullptr);
+  // A second, shared grid holding the same tile object, and one not held by a shared_ptr.
+  auto second = std::make_shared<hopfill::TileObjectGrid>(3, 1);
+  second->Set(2, 0, w.ObjectAt(1, 0));
+  hopfill::TileObjectGrid plain(3, 1);
+  plain.Set(0, 0, w.ObjectAt(1, 0));
+  EXPECT_EQ(second->View(2, 0), v);
+  EXPECT_EQ(plain.View(0, 0), v);
+  w.Engine().Destroy(*w.ObjectAt(1, 0));
+  w.Step();
+  EXPECT_EQ(grid->View(1, 0), nullptr);
+  EXPECT_EQ(grid->At(1, 0), nullptr);
+  EXPECT_EQ(second->View(2, 0), nullptr);
+  EXPECT_EQ(plain.View(0, 0), nullptr);
+  EXPECT_NE(grid->View(0, 0), nullptr);
+  // A grid that goes before its tile objects leaves them nothing to clear.
+  auto early = std::make_shared<hopfill::TileObjectGrid>(1, 1);
+  early->Set(0, 0, w.ObjectAt(2, 0));
+  early.reset();
+  w.Engine().Destroy(*w.ObjectAt(2, 0));
+  w.Step();
+  EXPECT_EQ(grid->View(2, 0), nullptr);
+}
+
+}  // namespace
