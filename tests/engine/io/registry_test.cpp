@@ -62,8 +62,8 @@ void Register(engine::TypeRegistry& r) {
       .ReadOnly("cells", [](const Sample& s) { return static_cast<std::int32_t>(s.grid.size()); });
 }
 
-struct Fixture : ::testing::Test {
-  Fixture() { Register(registry); }
+struct RegistryTest : ::testing::Test {
+  RegistryTest() { Register(registry); }
   engine::TypeRegistry registry;
   const engine::TypeInfo& SampleType() { return *registry.Find("Sample"); }
 
@@ -79,7 +79,7 @@ struct Fixture : ::testing::Test {
   }
 };
 
-TEST_F(Fixture, EveryFieldTypeRoundTripsThroughWriteAndRead) {
+TEST_F(RegistryTest, EveryFieldTypeRoundTripsThroughWriteAndRead) {
   Sample a;
   a.flag = true;
   a.width = -2147483647 - 1;
@@ -138,7 +138,7 @@ TEST_F(Fixture, EveryFieldTypeRoundTripsThroughWriteAndRead) {
   EXPECT_EQ(again, readable);
 }
 
-TEST_F(Fixture, FieldsLeftOutKeepTheirValues) {
+TEST_F(RegistryTest, FieldsLeftOutKeepTheirValues) {
   Sample s;
   s.width = 5;
   s.label = "kept";
@@ -148,7 +148,7 @@ TEST_F(Fixture, FieldsLeftOutKeepTheirValues) {
   EXPECT_EQ(s.speed, 2.0f);
 }
 
-TEST_F(Fixture, EnumsReadByNameOrNumber) {
+TEST_F(RegistryTest, EnumsReadByNameOrNumber) {
   Sample s;
   ASSERT_EQ(Read(engine::Json::parse(R"({"hue": 1})"), s), "");
   EXPECT_EQ(s.hue, Hue::black);
@@ -161,7 +161,7 @@ struct BadValue {
   const char* message;
 };
 
-TEST_F(Fixture, WrongValuesAreRefusedWithTheirPointerAndWhatWasExpected) {
+TEST_F(RegistryTest, WrongValuesAreRefusedWithTheirPointerAndWhatWasExpected) {
   const BadValue cases[] = {
       {R"({"width": 1e20})", "(/width): 1e+20 is not a 32-bit integer"},
       {R"({"width": 2147483648})", "(/width): 2147483648 is not a 32-bit integer"},
@@ -191,7 +191,7 @@ TEST_F(Fixture, WrongValuesAreRefusedWithTheirPointerAndWhatWasExpected) {
   }
 }
 
-TEST_F(Fixture, AFailedReadOfAFieldLeavesThatFieldAsItWas) {
+TEST_F(RegistryTest, AFailedReadOfAFieldLeavesThatFieldAsItWas) {
   Sample s;
   s.stages = {{{9}, Hue::red}};
   s.grid = {{1}};
@@ -221,7 +221,7 @@ TEST(TypeRegistry, AFieldMayBeAMemberOfABaseClass) {
   EXPECT_EQ(c.own, 4);
 }
 
-TEST_F(Fixture, EngineTypesRegisterAndRoundTrip) {
+TEST_F(RegistryTest, EngineTypesRegisterAndRoundTrip) {
   engine::TypeRegistry r;
   engine::RegisterEngineTypes(r);
   for (const char* name : {"Renderer", "Camera", "RectTransform"}) {
