@@ -31,7 +31,7 @@ ParseResult ParseOptions(int argc, char** argv) {
   auto* scene = cli.add_option("--scene", o.scene,
                                "Play one scene file alone (a path inside the data folder)");
   index->excludes(scene);
-  cli.add_option("--data", o.dataDir, "The data folder (default: HOPFILL_DATA_DIR, else ./data)");
+  cli.add_option("--data", o.dataDir, "The data folder (default: HOPFILL_DATA_DIR, else the data/ folder found above the executable, else ./data)");
   cli.add_option("--save-dir", o.saveDir, "Where save files go (default: HOPFILL_SAVE_DIR, else XDG data home)");
   cli.add_option("--config-dir", o.configDir,
                  "Where the stored settings go (default: HOPFILL_CONFIG_DIR, else XDG config home)");
