@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return cli.exit(e);
+    return cli.exit(e) == 0 ? 0 : 2;  // --help, or a usage error
   }
   if (!dataDir.empty()) engine::Paths::SetDataDir(dataDir);
   if (!saveDir.empty()) engine::Paths::SetPersistentDataDir(saveDir);
