@@ -33,7 +33,8 @@ Json DumpObject(const SceneObject& object, const TypeRegistry& registry, WriteCo
       entry["type"] = type->name;
       entry["fields"] = registry.WriteComponent(*c, ctx);
     } else {
-      entry["type"] = CppTypeName(typeid(*c));
+      const Component& component = *c;
+      entry["type"] = CppTypeName(typeid(component));
       entry["fields"] = Json::object();
     }
     components.push_back(std::move(entry));
@@ -74,9 +75,10 @@ Json StateDump(const Engine& engine, const TypeRegistry& registry, DataResolver*
   dump["objects"] = std::move(objects);
   Json assets = Json::array();
   for (const auto& [file, asset] : engine.Assets()) {
-    const TypeInfo* type = registry.TypeOf(*asset);
+    const DataAsset& a = *asset;
+    const TypeInfo* type = registry.TypeOf(a);
     assets.push_back(Json{{"file", file},
-                          {"type", type ? type->name : CppTypeName(typeid(*asset))},
+                          {"type", type ? type->name : CppTypeName(typeid(a))},
                           {"fields", registry.WriteAsset(*asset, ctx)}});
   }
   dump["assets"] = std::move(assets);
