@@ -30,6 +30,24 @@ void BM_Pbkdf2(benchmark::State& state) {
 }
 BENCHMARK(BM_Pbkdf2)->Unit(benchmark::kMicrosecond);
 
+/// The container alone, in memory: key derivation, cipher and digest of a 4-byte payload. What
+/// BM_SaveCounter spends beyond this is the file system's (temporary file, side file, two
+/// flushes to disk, rename).
+void BM_SealCounterInMemory(benchmark::State& state) {
+  const std::uint8_t payload[4] = {1, 2, 3, 4};
+  const auto deriver = hopfill::Encryption::PasswordDeriver(kPass);
+  hopfill::ContainerBlock iv{}, salt{};
+  for (auto _ : state) {
+    hopfill::Encryption::GenerateRandomBytes(iv);
+    hopfill::Encryption::GenerateRandomBytes(salt);
+    hopfill::MemorySource in(payload);
+    hopfill::MemorySink out;
+    hopfill::Encryption::EncryptStream(in, sizeof payload, out, iv, salt, deriver);
+    benchmark::DoNotOptimize(out.Bytes().data());
+  }
+}
+BENCHMARK(BM_SealCounterInMemory)->Unit(benchmark::kMicrosecond);
+
 void BM_SaveCounter(benchmark::State& state) {
   const auto dir = std::filesystem::temp_directory_path() / "hopfill-bench-save";
   std::filesystem::create_directories(dir);
@@ -70,8 +88,15 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto save = reporter.times.find("BM_SaveCounter");
   const auto kdf = reporter.times.find("BM_Pbkdf2");
-  if (save != reporter.times.end() && kdf != reporter.times.end() && kdf->second > 0) {
-    std::printf("BM_SaveCounter / BM_Pbkdf2 = %.2f (goal: at most 1.50)\n", save->second / kdf->second);
+  const auto seal = reporter.times.find("BM_SealCounterInMemory");
+  if (kdf != reporter.times.end() && kdf->second > 0) {
+    if (save != reporter.times.end()) {
+      std::printf("BM_SaveCounter / BM_Pbkdf2 = %.2f (goal: at most 1.50)\n",
+                  save->second / kdf->second);
+    }
+    if (seal != reporter.times.end()) {
+      std::printf("BM_SealCounterInMemory / BM_Pbkdf2 = %.2f\n", seal->second / kdf->second);
+    }
   }
   benchmark::Shutdown();
   return 0;

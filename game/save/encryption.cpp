@@ -55,12 +55,25 @@ struct WipedKey {
   throw std::runtime_error(std::string("OpenSSL failed to ") + what);
 }
 
+// Fetched once: an implicit fetch on every call costs as much as the cipher work of a save.
+const EVP_CIPHER* Aes256Cbc() {
+  static EVP_CIPHER* const cipher = EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
+  if (!cipher) OpenSslFailure("find AES-256-CBC");
+  return cipher;
+}
+
+const EVP_MD* Sha256() {
+  static EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  if (!md) OpenSslFailure("find SHA-256");
+  return md;
+}
+
 CipherCtx MakeCipher(const KeyDeriver& deriveKey, const ContainerBlock& iv,
                      const ContainerBlock& salt, bool encrypt) {
   WipedKey key;
   deriveKey(salt, key.bytes);
   CipherCtx ctx(EVP_CIPHER_CTX_new());
-  if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.bytes.data(), iv.data(),
+  if (!ctx || EVP_CipherInit_ex(ctx.get(), Aes256Cbc(), nullptr, key.bytes.data(), iv.data(),
                                 encrypt ? 1 : 0) != 1) {
     OpenSslFailure("set up AES-256-CBC");
   }
@@ -69,7 +82,7 @@ CipherCtx MakeCipher(const KeyDeriver& deriveKey, const ContainerBlock& iv,
 
 DigestCtx MakeSha256() {
   DigestCtx ctx(EVP_MD_CTX_new());
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) {
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), Sha256(), nullptr) != 1) {
     OpenSslFailure("set up SHA-256");
   }
   return ctx;
