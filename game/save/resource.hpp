@@ -5,9 +5,12 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
-#include "engine/io/type_registry.hpp"
 #include "game/save/change_event.hpp"
 #include "game/save/saveable.hpp"
+
+namespace engine {
+class TypeRegistry;
+}
 
 namespace hopfill {
 

@@ -1,5 +1,6 @@
 #include "game/save/saveable.hpp"
 
+#include <openssl/crypto.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -40,8 +41,12 @@ class BufferedSink final : public ByteSink {
   void Write(const std::uint8_t* bytes, std::size_t count) override {
     buffer_.insert(buffer_.end(), bytes, bytes + count);
   }
+  ~BufferedSink() override { OPENSSL_cleanse(buffer_.data(), buffer_.size()); }
+  BufferedSink(const BufferedSink&) = delete;
+  BufferedSink& operator=(const BufferedSink&) = delete;
   void Flush() {
     out_.Write(buffer_.data(), buffer_.size());
+    OPENSSL_cleanse(buffer_.data(), buffer_.size());
     buffer_.clear();
   }
 
