@@ -150,11 +150,13 @@ class ParallelDigest {
 /// Encrypts what it is given and writes the ciphertext to the sink.
 class EncryptingWriter {
  public:
-  EncryptingWriter(EVP_CIPHER_CTX* ctx, ByteSink& out) : ctx_(ctx), out_(out), buf_(kBuffer + kBlock) {}
+  /// Encrypts at most `piece` bytes per cipher call.
+  EncryptingWriter(EVP_CIPHER_CTX* ctx, ByteSink& out, std::size_t piece)
+      : ctx_(ctx), out_(out), piece_(piece), buf_(piece + kBlock) {}
 
   void Write(const std::uint8_t* bytes, std::size_t count) {
     while (count > 0) {
-      const std::size_t n = std::min(count, kBuffer);
+      const std::size_t n = std::min(count, piece_);
       int produced = 0;
       if (EVP_EncryptUpdate(ctx_, buf_.data(), &produced, bytes, static_cast<int>(n)) != 1) {
         OpenSslFailure("encrypt");
@@ -174,6 +176,7 @@ class EncryptingWriter {
  private:
   EVP_CIPHER_CTX* ctx_;
   ByteSink& out_;
+  std::size_t piece_;
   std::vector<std::uint8_t> buf_;  // ciphertext only
 };
 
@@ -181,8 +184,9 @@ class EncryptingWriter {
 /// data, where the padding is checked.
 class DecryptingReader {
  public:
-  DecryptingReader(EVP_CIPHER_CTX* ctx, ByteSource& in)
-      : ctx_(ctx), in_(in), cipher_(kBuffer), plain_(kBuffer + kBlock) {}
+  /// Reads at most `chunk` ciphertext bytes at a time.
+  DecryptingReader(EVP_CIPHER_CTX* ctx, ByteSource& in, std::size_t chunk)
+      : ctx_(ctx), in_(in), chunk_(chunk), cipher_(chunk), plain_(chunk + kBlock) {}
 
   std::size_t Read(std::uint8_t* into, std::size_t count) {
     std::size_t got = 0;
@@ -201,7 +205,7 @@ class DecryptingReader {
     pos_ = len_ = 0;
     while (len_ == 0) {
       if (finished_) return false;
-      const std::size_t n = in_.Read(cipher_.data(), kBuffer);
+      const std::size_t n = in_.Read(cipher_.data(), chunk_);
       int produced = 0;
       if (n == 0) {
         finished_ = true;
@@ -224,6 +228,7 @@ class DecryptingReader {
 
   EVP_CIPHER_CTX* ctx_;
   ByteSource& in_;
+  std::size_t chunk_;
   std::vector<std::uint8_t> cipher_;
   WipedBuffer plain_;
   std::size_t pos_ = 0, len_ = 0;
@@ -235,7 +240,9 @@ class DecryptingReader {
 /// a save file then takes one write call instead of six.
 class GatheringSink final : public ByteSink {
  public:
-  explicit GatheringSink(ByteSink& out) : out_(out) { buffer_.reserve(kBuffer); }
+  GatheringSink(ByteSink& out, std::uint64_t expected) : out_(out) {
+    buffer_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(expected, kBuffer)));
+  }
   void Write(const std::uint8_t* bytes, std::size_t count) override {
     if (buffer_.size() + count > kBuffer) Flush();
     if (count >= kBuffer) {
@@ -317,15 +324,18 @@ void Encryption::EncryptStream(ByteSource& in, std::uint64_t length, ByteSink& o
   out.Write(iv.data(), iv.size());
   out.Write(salt.data(), salt.size());
 
-  EncryptingWriter writer(ctx.get(), out);
+  // Buffers no larger than the payload: a small save allocates and wipes little.
+  const std::size_t chunk =
+      static_cast<std::size_t>(std::clamp<std::uint64_t>(length, 1, kBuffer));
+  EncryptingWriter writer(ctx.get(), out, std::max<std::size_t>(chunk, 32));
   std::uint8_t header[16];
   StoreLE64(header, length);
   StoreLE64(header + 8, FcTag);
   writer.Write(header, sizeof header);
 
-  WipedBuffer buffer(kBuffer);
-  auto readChunk = [&in](std::uint8_t* into, std::uint64_t left) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kBuffer));
+  WipedBuffer buffer(chunk);
+  auto readChunk = [&in, chunk](std::uint8_t* into, std::uint64_t left) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk));
     const std::size_t n = in.Read(into, want);
     if (n == 0) throw std::runtime_error("The file got shorter while it was being encrypted");
     return n;
@@ -340,7 +350,7 @@ void Encryption::EncryptStream(ByteSource& in, std::uint64_t length, ByteSink& o
     }
   } else {
     // Two buffers: one is read and encrypted while the worker digests the other.
-    WipedBuffer second(kBuffer);
+    WipedBuffer second(chunk);
     std::uint8_t* const buffers[2] = {buffer.Data(), second.Data()};
     ParallelDigest digest(sha.get());
     for (int cur = 0; left > 0; cur ^= 1) {
@@ -371,7 +381,8 @@ void Encryption::DecryptStream(ByteSource& in, ByteSink& out, const KeyDeriver& 
     throw CipherError("The input data is not a complete block.");
   }
   CipherCtx ctx = MakeCipher(deriveKey, iv, salt, false);
-  DecryptingReader reader(ctx.get(), in);
+  DecryptingReader reader(ctx.get(), in,
+                          static_cast<std::size_t>(rest ? std::min<std::uint64_t>(*rest, kBuffer) : kBuffer));
 
   std::uint8_t header[16];
   if (reader.Read(header, sizeof header) != sizeof header) {
@@ -385,7 +396,7 @@ void Encryption::DecryptStream(ByteSource& in, ByteSink& out, const KeyDeriver& 
   }
 
   DigestCtx sha = MakeSha256();
-  WipedBuffer buffer(kBuffer);
+  WipedBuffer buffer(static_cast<std::size_t>(std::clamp<std::int64_t>(length, 1, BufferSize)));
   std::int32_t total = 0;
   auto copy = [&](std::size_t want) {
     const std::size_t n = reader.Read(buffer.Data(), want);
@@ -428,7 +439,7 @@ void Encryption::EncryptFile(const std::string& inFile, const std::string& outFi
 
   savefiles::SideFile side(outFile);
   WritebackSink file(side.Fd(), side.Path());
-  GatheringSink sink(file);
+  GatheringSink sink(file, ContainerSize(*length));
   EncryptStream(source, *length, sink, iv, salt, PasswordDeriver(password));
   sink.Flush();
   side.Commit();

@@ -229,6 +229,62 @@ TEST_F(EncryptionTest, FileErrorsAreNotContainerErrors) {
   EXPECT_THROW(Encryption::DecryptFile(P("folder"), P("out.bin"), kPass), std::system_error);
 }
 
+/// A source that cannot tell its size (a pipe): the reader then relies on the stream alone.
+class StreamOnly final : public hopfill::ByteSource {
+ public:
+  explicit StreamOnly(const Bytes& b) : inner_(b) {}
+  std::size_t Read(std::uint8_t* into, std::size_t count) override {
+    return inner_.Read(into, std::min<std::size_t>(count, 1000));  // short reads too
+  }
+  [[nodiscard]] std::optional<std::uint64_t> Remaining() const override { return std::nullopt; }
+
+ private:
+  hopfill::MemorySource inner_;
+};
+
+TEST(EncryptionStream, WithoutAKnownSizeRoundTripsAndRefusesDamage) {
+  const auto deriver = Encryption::PasswordDeriver(kPass);
+  const hopfill::ContainerBlock iv{7}, salt{9};
+  for (std::size_t size : {std::size_t{0}, std::size_t{5}, std::size_t{131072}, std::size_t{600000}}) {
+    SCOPED_TRACE(size);
+    const Bytes payload = save_test::Pattern(size, 3);
+    hopfill::MemorySource src(payload);
+    hopfill::MemorySink sealed;
+    Encryption::EncryptStream(src, size, sealed, iv, salt, deriver);
+    const Bytes& c = sealed.Bytes();
+    ASSERT_EQ(c.size(), Encryption::ContainerSize(size));
+
+    StreamOnly in(c);
+    hopfill::MemorySink out;
+    Encryption::DecryptStream(in, out, deriver);
+    EXPECT_EQ(out.Bytes(), payload);
+
+    for (std::size_t cut : {std::size_t{1}, std::size_t{16}, std::size_t{48}, c.size() - 31}) {
+      StreamOnly shorter(Bytes(c.begin(), c.end() - static_cast<long>(cut)));
+      hopfill::MemorySink ignored;
+      bool refused = false;
+      try {
+        Encryption::DecryptStream(shorter, ignored, deriver);
+      } catch (const CryptoHelpException&) {
+        refused = true;
+      } catch (const CipherError&) {
+        refused = true;
+      }
+      EXPECT_TRUE(refused) << cut << " bytes cut";
+    }
+  }
+}
+
+TEST(EncryptionStream, ASourceThatEndsEarlyOrRunsOnIsAnError) {
+  const auto deriver = Encryption::PasswordDeriver(kPass);
+  const Bytes payload = save_test::Pattern(50);
+  hopfill::MemorySink out;
+  hopfill::MemorySource shorter(payload);
+  EXPECT_THROW(Encryption::EncryptStream(shorter, 60, out, {}, {}, deriver), std::runtime_error);
+  hopfill::MemorySource longer(payload);
+  EXPECT_THROW(Encryption::EncryptStream(longer, 40, out, {}, {}, deriver), std::runtime_error);
+}
+
 TEST(CheckByteArrays, ComparesCountsAndBytes) {
   const Bytes a{1, 2, 3}, b{1, 2, 3}, c{1, 2, 4}, d{1, 2};
   EXPECT_TRUE(Encryption::CheckByteArrays(a, b));
