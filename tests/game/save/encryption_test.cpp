@@ -232,6 +232,7 @@ TEST_F(EncryptionTest, FileErrorsAreNotContainerErrors) {
 /// A source that cannot tell its size (a pipe): the reader then relies on the stream alone.
 class StreamOnly final : public hopfill::ByteSource {
  public:
+  /// Reads `b` in place: it must outlive the source.
   explicit StreamOnly(const Bytes& b) : inner_(b) {}
   std::size_t Read(std::uint8_t* into, std::size_t count) override {
     return inner_.Read(into, std::min<std::size_t>(count, 1000));  // short reads too
@@ -260,7 +261,8 @@ TEST(EncryptionStream, WithoutAKnownSizeRoundTripsAndRefusesDamage) {
     EXPECT_EQ(out.Bytes(), payload);
 
     for (std::size_t cut : {std::size_t{1}, std::size_t{16}, std::size_t{48}, c.size() - 31}) {
-      StreamOnly shorter(Bytes(c.begin(), c.end() - static_cast<long>(cut)));
+      const Bytes cutBytes(c.begin(), c.end() - static_cast<long>(cut));
+      StreamOnly shorter(cutBytes);
       hopfill::MemorySink ignored;
       bool refused = false;
       try {
