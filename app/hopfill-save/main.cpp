@@ -122,6 +122,14 @@ void ShowWarnings() {
   engine::Log::Clear();
 }
 
+/// After a container failed its checks, OUT (already opened and written by the streaming reader)
+/// may hold bytes that failed the digest: nobody should mistake them for a payload. A failure to
+/// open or read a file never reaches here, so an OUT the reader did not touch is never removed.
+void RemoveUnverifiedOutput(const std::string& in, const std::string& out) {
+  std::error_code ignored;
+  if (fs::exists(out, ignored) && !fs::equivalent(in, out, ignored)) fs::remove(out, ignored);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,7 +173,15 @@ int main(int argc, char** argv) {
     } else if (*encrypt) {
       hopfill::Encryption::EncryptFile(in, out, password);
     } else if (*decrypt) {
-      hopfill::Encryption::DecryptFile(in, out, password);
+      try {
+        hopfill::Encryption::DecryptFile(in, out, password);
+      } catch (const hopfill::CryptoHelpException&) {
+        RemoveUnverifiedOutput(in, out);
+        throw;
+      } catch (const hopfill::CipherError&) {
+        RemoveUnverifiedOutput(in, out);
+        throw;
+      }
     } else if (*set || *get) {
       Store store;
       hopfill::Saveable& s = store.Find(asset);

@@ -87,9 +87,13 @@ TEST_F(SaveToolTest, ContainerCommandsRoundTripAndFailWithTheMessage) {
   Result r = Tool("decrypt '" + dir_ + "/sealed' '" + dir_ + "/back'");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "hopfill-save: File destroyed\n");
-  r = Tool("decrypt '" + dir_ + "/missing' '" + dir_ + "/back'");
+  EXPECT_FALSE(fs::exists(dir_ + "/back")) << "bytes that failed the digest were left behind";
+
+  save_test::WriteAll(dir_ + "/keep", save_test::Pattern(10));
+  r = Tool("decrypt '" + dir_ + "/missing' '" + dir_ + "/keep'");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("missing"), std::string::npos);
+  EXPECT_EQ(save_test::ReadAll(dir_ + "/keep"), save_test::Pattern(10));
 }
 
 TEST_F(SaveToolTest, ABadPassPhraseStopsEveryCommand) {
