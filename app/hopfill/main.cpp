@@ -26,7 +26,8 @@
 #include "engine/io/state_dump.hpp"
 #include "game/game_types.hpp"
 #include "game/movers/route_write_back.hpp"
-#include "game/movers/route_write_back.hpp"
+#include "game/save/pass_phrase.hpp"
+#include "game/save/saveable.hpp"
 #ifdef HOPFILL_HAS_WINDOW
 #include "engine/render/scene_renderer.hpp"
 #include "engine/render/window.hpp"
@@ -86,9 +87,16 @@ class Game {
     if (o_.seed) engine_.Random().Seed(*o_.seed);
     hopfill::RegisterGameTypes(registry_);
     loader_ = std::make_unique<engine::DataLoader>(engine_, registry_, dataDir);
-    // Recorded routes go back to the scene file they were played from.
-    hopfill::InstallRouteWriteBack(*loader_);
     hopfill::InstallRouteWriteBack(*loader_);  // recorded routes go back into their scene file
+
+    // Every save file is keyed by the pass phrase setting: a bad one stops the start here, with
+    // its message, rather than at the first asset that loads.
+    try {
+      (void)hopfill::Saveable::Password();
+    } catch (const hopfill::PassPhraseError& e) {
+      std::cerr << "hopfill: " << e.what() << "\n";
+      return hopfill::app::kExitBadData;
+    }
 
     std::optional<engine::SceneEntry> single;
     try {

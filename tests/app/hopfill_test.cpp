@@ -154,6 +154,10 @@ TEST_F(Scenario, BadUsageAndBadDataExitWithTheirStatusAndMessage) {
   std::ofstream(broken + "/scenes/two.json", std::ios::trunc)
       << "{\"objects\": [{\"name\": \"Box\",\n  \"components\": [{\"type\": \"Camera\", \"fields\": "
          "{\"fieldOfView\": \"wide\"}}]}]}";
+  const std::string badPhrase = tmp + "/bad-phrase";
+  fs::copy(data, badPhrase, fs::copy_options::recursive);
+  std::ofstream(badPhrase + "/save/passphrase.json", std::ios::trunc)
+      << "{\"savePassPhrase\": \"too short\"}";
   const BadRun cases[] = {
       {{"--bogus"}, 2, "--bogus"},
       {{"--headless", "--frames", "-1"}, 2, "--frames"},
@@ -173,6 +177,8 @@ TEST_F(Scenario, BadUsageAndBadDataExitWithTheirStatusAndMessage) {
        "not a number"},
       {{"--headless", "--data", data, "--input", testing_world::TestData("app/broken_moves.json")}, 3,
        "unknown key \"ww\""},
+      {{"--headless", "--frames", "1", "--data", badPhrase}, 3,
+       "it must have exactly 44 printable ASCII characters"},
   };
   for (const BadRun& c : cases) {
     std::string shown;
