@@ -46,6 +46,11 @@ enum HookFlags : std::uint32_t {
   kHookUpdate = 1u << 0,
   kHookFixedUpdate = 1u << 1,
   kHookLateUpdate = 1u << 2,
+  // Pointer hooks, so the UI event system can find the nearest object that handles an event.
+  kHookPointerDown = 1u << 3,
+  kHookPointerUp = 1u << 4,
+  kHookPointerClick = 1u << 5,
+  kHookDrag = 1u << 6,  // any of OnBeginDrag, OnDrag, OnEndDrag
 };
 
 class Component : public Object {
@@ -78,6 +83,8 @@ class Component : public Object {
   [[nodiscard]] int ExecutionOrder() const { return executionOrder_; }
   [[nodiscard]] TypeId Type() const { return type_; }
   [[nodiscard]] bool HasStarted() const { return started_; }
+  /// The HookFlags of the hooks its type overrides.
+  [[nodiscard]] std::uint32_t Hooks() const { return hooks_; }
 
   // Hooks, called by the engine only.
   virtual void OnCreate() {}
@@ -135,6 +142,14 @@ constexpr std::uint32_t HookFlagsOf() {
     f |= kHookFixedUpdate;
   if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>)
     f |= kHookLateUpdate;
+  using PointerHook = void (Component::*)(const PointerEvent&);
+  if constexpr (!std::is_same_v<decltype(&T::OnPointerDown), PointerHook>) f |= kHookPointerDown;
+  if constexpr (!std::is_same_v<decltype(&T::OnPointerUp), PointerHook>) f |= kHookPointerUp;
+  if constexpr (!std::is_same_v<decltype(&T::OnPointerClick), PointerHook>) f |= kHookPointerClick;
+  if constexpr (!std::is_same_v<decltype(&T::OnBeginDrag), PointerHook> ||
+                !std::is_same_v<decltype(&T::OnDrag), PointerHook> ||
+                !std::is_same_v<decltype(&T::OnEndDrag), PointerHook>)
+    f |= kHookDrag;
   return f;
 }
 

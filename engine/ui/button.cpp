@@ -1,0 +1,63 @@
+#include "engine/ui/button.hpp"
+
+#include <algorithm>
+
+namespace engine {
+
+void ClickEvent::AddPersistentListener(std::function<void()> callback) {
+  Add(Key{}, std::move(callback), nullptr, true);
+}
+
+int ClickEvent::AddListener(std::function<void()> callback) {
+  return Add(Key{}, std::move(callback), nullptr, false);
+}
+
+int ClickEvent::Add(Key key, std::function<void()> call, std::shared_ptr<bool> life,
+                    bool persistent) {
+  Listener l{nextId_++, key, std::move(call), std::move(life), persistent};
+  if (persistent) {
+    // Authored listeners run before those of code, in the order they were wired.
+    const auto firstCode = std::find_if(listeners_.begin(), listeners_.end(),
+                                        [](const Listener& x) { return !x.persistent; });
+    listeners_.insert(firstCode, std::move(l));
+  } else {
+    listeners_.push_back(std::move(l));
+  }
+  return nextId_ - 1;
+}
+
+void ClickEvent::RemoveKey(const Key& key) {
+  for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) {
+    if (!it->persistent && it->key.object && it->key == key) {
+      listeners_.erase(std::next(it).base());
+      return;
+    }
+  }
+}
+
+void ClickEvent::RemoveListener(int id) {
+  std::erase_if(listeners_, [id](const Listener& l) { return l.id == id && !l.persistent; });
+}
+
+void ClickEvent::RemoveAllListeners() {
+  std::erase_if(listeners_, [](const Listener& l) { return !l.persistent; });
+}
+
+void ClickEvent::Invoke() {
+  if (listeners_.empty()) return;
+  const std::vector<Listener> snapshot = listeners_;
+  for (const Listener& l : snapshot) {
+    if (l.life && !*l.life) continue;
+    l.call();
+  }
+}
+
+bool Button::Click() {
+  if (!interactable_ || !IsActiveAndEnabled()) return false;
+  onClick_.Invoke();
+  return true;
+}
+
+void Button::OnPointerClick(const PointerEvent&) { Click(); }
+
+}  // namespace engine

@@ -1,0 +1,96 @@
+#pragma once
+// A button: a click of the pointer on its element (pressed and released over it) runs the
+// listeners of its OnClick event while it is interactable.
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/component.hpp"
+
+namespace engine {
+
+/// The click event of a button. Listeners run in the order they were added, authored ones first,
+/// before Invoke returns; Invoke walks a copy, so a listener may add or remove listeners (the
+/// change counts from the next click). A listener added by (object, method) is skipped once its
+/// object has been destroyed.
+class ClickEvent {
+ public:
+  /// A listener wired by the authoring side (a data file): RemoveAllListeners leaves it.
+  void AddPersistentListener(std::function<void()> callback);
+  /// A listener added by code; returns an id for RemoveListener(id).
+  int AddListener(std::function<void()> callback);
+  template <typename T>
+  int AddListener(T& object, void (T::*method)()) {
+    std::shared_ptr<bool> life;
+    if constexpr (requires { object.LifeToken(); }) life = object.LifeToken();
+    T* target = &object;
+    return Add(Key::Of(target, method), [target, method] { (target->*method)(); }, std::move(life),
+               false);
+  }
+  /// Removes the latest listener added by (object, method); nothing when there is none.
+  template <typename T>
+  void RemoveListener(T& object, void (T::*method)()) {
+    RemoveKey(Key::Of(&object, method));
+  }
+  void RemoveListener(int id);
+  /// Removes every listener added by code; authored ones stay.
+  void RemoveAllListeners();
+  void Invoke();
+  [[nodiscard]] int ListenerCount() const { return static_cast<int>(listeners_.size()); }
+
+ private:
+  struct Key {
+    const void* object = nullptr;
+    std::type_index type = typeid(void);
+    unsigned char method[2 * sizeof(void*) + sizeof(std::ptrdiff_t)] = {};
+
+    template <typename T, typename M>
+    static Key Of(const T* object, M m) {
+      static_assert(sizeof(M) <= sizeof(Key::method), "A member pointer does not fit the key");
+      Key k;
+      k.object = object;
+      k.type = typeid(M);
+      std::memcpy(k.method, &m, sizeof(M));
+      return k;
+    }
+    friend bool operator==(const Key& a, const Key& b) {
+      return a.object == b.object && a.type == b.type &&
+             std::memcmp(a.method, b.method, sizeof(a.method)) == 0;
+    }
+  };
+  struct Listener {
+    int id = 0;
+    Key key;
+    std::function<void()> call;
+    std::shared_ptr<bool> life;  // null: always alive
+    bool persistent = false;
+  };
+  int Add(Key key, std::function<void()> call, std::shared_ptr<bool> life, bool persistent);
+  void RemoveKey(const Key& key);
+
+  std::vector<Listener> listeners_;  // persistent ones first
+  int nextId_ = 1;
+};
+
+class Button : public Component {
+ public:
+  /// A button that is not interactable ignores clicks (= true).
+  [[nodiscard]] bool Interactable() const { return interactable_; }
+  void SetInteractable(bool on) { interactable_ = on; }
+  [[nodiscard]] ClickEvent& OnClick() { return onClick_; }
+
+  /// Clicks it as the pointer would: the listeners run when it is active, enabled and
+  /// interactable. Returns whether they ran.
+  bool Click();
+
+  void OnPointerClick(const PointerEvent& e) override;
+
+ private:
+  bool interactable_ = true;
+  ClickEvent onClick_;
+};
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#pragma once
+// What a UI element shows: a coloured rectangle (Image) or a line of text (Text), filling the
+// rectangle of the engine::RectTransform on the same object. A graphic with `raycastTarget` also
+// makes its element one the pointer can hit (see UiEventSystem).
+#include <string>
+#include <utility>
+
+#include "engine/core/color.hpp"
+#include "engine/core/component.hpp"
+
+namespace engine {
+
+class Graphic : public Component {
+ public:
+  [[nodiscard]] const engine::Color& Color() const { return color_; }
+  void SetColor(const engine::Color& c) { color_ = c; }
+  /// Whether the pointer can hit this element (= true).
+  [[nodiscard]] bool RaycastTarget() const { return raycastTarget_; }
+  void SetRaycastTarget(bool on) { raycastTarget_ = on; }
+
+ protected:
+  Graphic() = default;
+
+ private:
+  engine::Color color_ = engine::Color::White();
+  bool raycastTarget_ = true;
+};
+
+/// A filled rectangle.
+class Image : public Graphic {};
+
+enum class TextAlignment { Left, Center, Right };
+
+/// A text label: one or more lines ('\n') drawn inside its rectangle, vertically centred.
+class Text : public Graphic {
+ public:
+  // A member function cannot share its class's name, so the getter is GetText().
+  [[nodiscard]] const std::string& GetText() const { return text_; }
+  void SetText(std::string text) { text_ = std::move(text); }
+  /// Height of a line in canvas units (= 36); values below 1 draw as 1.
+  [[nodiscard]] int FontSize() const { return fontSize_; }
+  void SetFontSize(int size) { fontSize_ = size; }
+  [[nodiscard]] TextAlignment Alignment() const { return alignment_; }  // = Center
+  void SetAlignment(TextAlignment a) { alignment_ = a; }
+
+ private:
+  std::string text_;
+  int fontSize_ = 36;
+  TextAlignment alignment_ = TextAlignment::Center;
+};
+
+}  // namespace engine
