@@ -80,8 +80,7 @@ void RegisterBoardTypes(engine::TypeRegistry& r) {
   r.RegisterComponent<TileObject>("TileObject")
       .Field("models", &TileObject::models)
       .Field("rend", &TileObject::rend)
-      .ReadOnly("latestID",
-                [](const TileObject& t, engine::WriteContext&) { return engine::Json(t.latestID); });
+      .Property("latestID", &TileObject::LatestID, &TileObject::SetLatestID);
 }
 
 }  // namespace hopfill

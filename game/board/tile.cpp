@@ -40,36 +40,32 @@ int TileGrid::EmptyCount() const {
 TileObjectGrid::TileObjectGrid(int width, int height)
     : width_(std::max(width, 0)), height_(std::max(height, 0)),
       objects_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)),
-      refs_(objects_.size()), views_(objects_.size(), nullptr), tracked_(objects_.size(), false) {}
+      views_(objects_.size(), nullptr), latest_(objects_.size(), 0) {}
 
 TileObjectGrid::~TileObjectGrid() {
   for (std::size_t i = 0; i < views_.size(); ++i) {
-    if (tracked_[i] && views_[i]) views_[i]->ForgetCell(this, i);
+    if (views_[i]) views_[i]->ForgetCell(this, i);
   }
 }
 
 void TileObjectGrid::Set(int x, int y, engine::SceneObject* object) {
   if (!Contains(x, y)) return;
   const std::size_t i = Index(x, y);
-  if (tracked_[i] && views_[i]) views_[i]->ForgetCell(this, i);
+  if (views_[i]) views_[i]->ForgetCell(this, i);
   objects_[i] = object;
   TileObject* view = object ? object->GetComponent<TileObject>() : nullptr;
-  refs_[i] = view;
   views_[i] = view;
-  tracked_[i] = false;
+  latest_[i] = 0;
   if (view) {
-    std::weak_ptr<TileObjectGrid> self = weak_from_this();
-    if (!self.expired()) {
-      view->RememberCell(std::move(self), this, i);
-      tracked_[i] = true;
-    }
+    view->RememberCell(this, i);
+    latest_[i] = view->LatestID();
   }
 }
 
 void TileObjectGrid::Forget(std::size_t index, const TileObject* view) {
   if (index < views_.size() && views_[index] == view) {
     views_[index] = nullptr;
-    refs_[index] = nullptr;
+    latest_[index] = 0;
   }
 }
 

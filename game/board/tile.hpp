@@ -81,11 +81,11 @@ class TileGrid {
 
 /// The grid of tile objects, with each one's `TileObject` found once when it is stored.
 ///
-/// A fill reads one TileObject per tile it crosses, a million in a large burst, so View() must
-/// not chase a liveness token per call: each TileObject stored here remembers its cells and clears
-/// them when it is destroyed, and View() reads a plain pointer. A grid not owned by a shared_ptr
-/// cannot be told, and falls back to checking liveness on every call.
-class TileObjectGrid : public std::enable_shared_from_this<TileObjectGrid> {
+/// A fill reads one TileObject per tile it crosses, a million in a large burst, so neither View()
+/// nor LatestIDAt() chases a liveness token per call: each TileObject stored here remembers its
+/// cells and clears them when it is destroyed, and a grid going first tells its TileObjects to
+/// forget it, so the plain pointers on both sides are never left dangling.
+class TileObjectGrid {
  public:
   TileObjectGrid(int width, int height);
   ~TileObjectGrid();
@@ -103,14 +103,18 @@ class TileObjectGrid : public std::enable_shared_from_this<TileObjectGrid> {
   }
   /// The TileObject of the tile object at [x, y]; null when there is none (or it was destroyed).
   [[nodiscard]] TileObject* View(int x, int y) const {
-    if (!Contains(x, y)) return nullptr;
+    return Contains(x, y) ? views_[Index(x, y)] : nullptr;
+  }
+  /// Whether a TileObject stands at [x, y] (as View() would give); if so `latest` is its
+  /// latestID, read from this grid's own copy, which the TileObject keeps up to date.
+  [[nodiscard]] bool LatestIDAt(int x, int y, std::int32_t& latest) const {
+    if (!Contains(x, y)) return false;
     const std::size_t i = Index(x, y);
-    return tracked_[i] ? views_[i] : refs_[i].Get();
+    if (!views_[i]) return false;
+    latest = latest_[i];
+    return true;
   }
   void Set(int x, int y, engine::SceneObject* object);
-  /// Asks the processor to start loading the TileObject at [x, y] (no effect off the grid).
-  /// Defined in tile_object.hpp, where TileObject is complete.
-  void Prefetch(int x, int y) const;
 
  private:
   friend class TileObject;
@@ -121,13 +125,14 @@ class TileObjectGrid : public std::enable_shared_from_this<TileObjectGrid> {
   }
   /// Called by a TileObject going away.
   void Forget(std::size_t index, const TileObject* view);
+  /// Called by a TileObject whose latestID changes.
+  void SetLatest(std::size_t index, std::int32_t latest) { latest_[index] = latest; }
 
   int width_;
   int height_;
   std::vector<engine::Ref<engine::SceneObject>> objects_;
-  std::vector<engine::Ref<TileObject>> refs_;
-  std::vector<TileObject*> views_;
-  std::vector<bool> tracked_;
+  std::vector<TileObject*> views_;    // null where there is none or it was destroyed
+  std::vector<std::int32_t> latest_;  // each view's latestID
 };
 
 }  // namespace hopfill

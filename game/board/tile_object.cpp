@@ -18,25 +18,42 @@ TileObject::~TileObject() { LeaveGrids(); }
 
 void TileObject::OnDestroy() { LeaveGrids(); }
 
-void TileObject::RememberCell(std::weak_ptr<TileObjectGrid> grid, const TileObjectGrid* raw,
-                              std::size_t index) {
-  cells_.push_back({std::move(grid), raw, index});
+void TileObject::RememberCell(TileObjectGrid* grid, std::size_t index) {
+  if (!cell_.grid) {
+    cell_ = {grid, index};
+  } else {
+    moreCells_.push_back({grid, index});
+  }
 }
 
-void TileObject::ForgetCell(const TileObjectGrid* raw, std::size_t index) {
-  std::erase_if(cells_, [&](const Cell& c) { return c.raw == raw && c.index == index; });
+void TileObject::ForgetCell(const TileObjectGrid* grid, std::size_t index) {
+  if (cell_.grid == grid && cell_.index == index) {
+    cell_ = {};
+    if (!moreCells_.empty()) {
+      cell_ = moreCells_.back();
+      moreCells_.pop_back();
+    }
+    return;
+  }
+  std::erase_if(moreCells_, [&](const Cell& c) { return c.grid == grid && c.index == index; });
 }
 
 void TileObject::LeaveGrids() {
-  for (const Cell& c : cells_) {
-    if (auto grid = c.grid.lock()) grid->Forget(c.index, this);
-  }
-  cells_.clear();
+  if (cell_.grid) cell_.grid->Forget(cell_.index, this);
+  for (const Cell& c : moreCells_) c.grid->Forget(c.index, this);
+  cell_ = {};
+  moreCells_.clear();
+}
+
+void TileObject::SetLatestID(std::int32_t id) {
+  latestID = id;
+  if (cell_.grid) cell_.grid->SetLatest(cell_.index, id);
+  for (const Cell& c : moreCells_) c.grid->SetLatest(c.index, id);
 }
 
 void TileObject::SetColor(const engine::Color& color) {
   if (rend) rend->GetMaterial(0).color = color;
-  latestID = LatestIdOf(color);
+  SetLatestID(LatestIdOf(color));
 }
 
 void TileObject::SetModel() {
@@ -51,7 +68,7 @@ engine::Color TileObject::ShownColor() const {
 }
 
 void TileObject::JumpColor(const engine::Color& color) {
-  latestID = LatestIdOf(color);
+  SetLatestID(LatestIdOf(color));
   StartHop(color);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // A tile's visual: its colour, its floor or wall model, and the hop with which it changes colour.
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "engine/core/color.hpp"
@@ -24,8 +23,10 @@ class TileObject : public engine::Component {
   /// The renderer whose own material shows the tile's colour.
   engine::Ref<engine::Renderer> rend;
   /// Index in the board builder's palette of the colour last given by SetColor or JumpColor
-  /// (the first exactly equal entry); 0 when that colour is not in the palette. = 0
-  std::int32_t latestID = 0;
+  /// (the first exactly equal entry); 0 when that colour is not in the palette.
+  [[nodiscard]] std::int32_t LatestID() const { return latestID; }
+  /// Sets latestID as a data file or a live edit does, without showing anything.
+  void SetLatestID(std::int32_t id);
 
   /// Shows `color` at once and sets latestID.
   void SetColor(const engine::Color& color);
@@ -44,16 +45,24 @@ class TileObject : public engine::Component {
  private:
   friend class TileObjectGrid;
   void StartHop(const engine::Color& color);
-  // The grid cells that hold this tile's plain pointer, cleared when it goes.
+
+  // Every grid cell that holds this tile keeps a copy of it beside the grid (a fill reads a
+  // million of them in a burst, and this object lies far from its neighbours' in memory), so the
+  // field is only ever written here, and the copies with it.
+  std::int32_t latestID = 0;
+
+  // The grid cells that hold this tile's plain pointer and its copy of latestID, cleared when it
+  // goes; a grid going first forgets its cells here, so `grid` is always alive. Nearly every tile
+  // sits in one grid cell only, kept inline: a board has hundreds of thousands of tiles.
   struct Cell {
-    std::weak_ptr<TileObjectGrid> grid;
-    const TileObjectGrid* raw;
-    std::size_t index;
+    TileObjectGrid* grid = nullptr;
+    std::size_t index = 0;
   };
-  void RememberCell(std::weak_ptr<TileObjectGrid> grid, const TileObjectGrid* raw, std::size_t index);
-  void ForgetCell(const TileObjectGrid* raw, std::size_t index);
+  void RememberCell(TileObjectGrid* grid, std::size_t index);
+  void ForgetCell(const TileObjectGrid* grid, std::size_t index);
   void LeaveGrids();
-  std::vector<Cell> cells_;
+  Cell cell_;
+  std::vector<Cell> moreCells_;
 
  public:
   static constexpr float kRise = 0.3f;
@@ -61,10 +70,5 @@ class TileObject : public engine::Component {
   static constexpr float kHop = 0.4f;
   static constexpr float kSettleScale = 0.8f;
 };
-
-inline void TileObjectGrid::Prefetch(int x, int y) const {
-  if (!Contains(x, y)) return;
-  if (const TileObject* v = views_[Index(x, y)]) __builtin_prefetch(&v->latestID);
-}
 
 }  // namespace hopfill

@@ -97,11 +97,13 @@ RecordedPlayer::Visit RecordedPlayer::VisitClaim(const FillBoard& b, std::int32_
   Tile* t = b.grid->At(x, y);
   if (t->ID != c) return Visit::Stop;
   checkedTiles.Add(*t);
-  TileObject* view = b.objects ? b.objects->View(x, y) : nullptr;
-  if (!view || view->latestID == c) return Visit::Pass;
+  // The grid's copy of latestID, not the tile object's own: the objects lie far apart in memory,
+  // and a burst that finds every tile showing the colour reads nothing else of them.
+  std::int32_t latest = 0;
+  if (!b.objects || !b.objects->LatestIDAt(x, y, latest) || latest == c) return Visit::Pass;
   const auto shown = PaletteEntry(*b.colors, c);
   if (!shown) return Visit::Pass;
-  view->JumpColor(*shown);
+  b.objects->View(x, y)->JumpColor(*shown);
   return Visit::Hop;
 }
 

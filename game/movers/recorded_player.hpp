@@ -111,10 +111,7 @@ class RecordedPlayer : public engine::Component {
     TileGrid* grid = nullptr;
     TileObjectGrid* objects = nullptr;
     const Palette* colors = nullptr;
-    void Prefetch(std::int32_t x, std::int32_t y) const {
-      grid->Prefetch(x, y);
-      if (objects) objects->Prefetch(x, y);
-    }
+    void Prefetch(std::int32_t x, std::int32_t y) const { grid->Prefetch(x, y); }
   };
   static bool ResolveBoard(FillBoard& b);
   Visit VisitClaim(const FillBoard& b, std::int32_t x, std::int32_t y, std::int32_t c);

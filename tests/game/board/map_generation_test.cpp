@@ -26,7 +26,7 @@ TEST(MapGeneration, OneRedPixelGivesOneTileAndThePlayerOnIt) {
   EXPECT_EQ(w.TileAt(0, 0)->X, 0);
   EXPECT_EQ(w.TileAt(0, 0)->Y, 0);
   EXPECT_EQ(w.ViewAt(0, 0)->ShownColor(), b.colors[2]);
-  EXPECT_EQ(w.ViewAt(0, 0)->latestID, 2);
+  EXPECT_EQ(w.ViewAt(0, 0)->LatestID(), 2);
   EXPECT_EQ(w.ObjectAt(0, 0)->Name(), "0 0");
   EXPECT_EQ(w.ObjectAt(0, 0)->Transform().Parent(), &b.parentObj->Transform());
   EXPECT_EQ(b.parentObj->Name(), "TileObjects");

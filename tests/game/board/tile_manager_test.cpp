@@ -28,7 +28,7 @@ TEST(TileObject, LatestIdIsTheFirstExactlyEqualPaletteEntryOrZero) {
     hopfill::TileObject* v = w.ViewAt(1, 0);
     v->SetColor(c.shown);
     EXPECT_EQ(v->ShownColor(), c.shown);
-    EXPECT_EQ(v->latestID, c.latest);
+    EXPECT_EQ(v->LatestID(), c.latest);
   }
 }
 
@@ -37,7 +37,7 @@ TEST(TileManager, SetTileColorShowsTheBuildersColourAndLeavesTheKind) {
   w.Build({"..?", "..."});
   w.registry->SetTileColor(1, 0, 3);
   EXPECT_EQ(w.ViewAt(1, 0)->ShownColor(), w.builder->colors[3]);
-  EXPECT_EQ(w.ViewAt(1, 0)->latestID, 3);
+  EXPECT_EQ(w.ViewAt(1, 0)->LatestID(), 3);
   EXPECT_EQ(w.TileAt(1, 0)->ID, 0);
   // A hole, a cell off the board and a kind the palette lacks change nothing.
   const Color before = w.ViewAt(2, 1)->ShownColor();
@@ -117,6 +117,76 @@ TEST(TileObjectGrid, ADestroyedTileObjectIsAbsentAndGridsMayGoFirst) {
   w.Engine().Destroy(*w.ObjectAt(2, 0));
   w.Step();
   EXPECT_EQ(grid->View(2, 0), nullptr);
+}
+
+}  // namespace
+
+#include <cstdlib>
+#include <functional>
+#include <tuple>
+
+#include "engine/io/data_loader.hpp"
+#include "game/game_types.hpp"
+
+namespace {
+
+// Every way a tile's latestID changes must reach every grid that holds the tile, since the fills
+// read the grid's copy and never the tile object's own field.
+TEST(TileObjectGrid, ItsCopyOfLatestIdFollowsEveryChange) {
+  board_test::BoardWorld w;
+  w.Build({"..."});
+  engine::TypeRegistry registry;
+  hopfill::RegisterGameTypes(registry);
+  const char* root = std::getenv("HOPFILL_SOURCE_DIR");
+  engine::DataLoader loader(w.Engine(), registry, std::string(root ? root : ".") + "/data");
+  auto grid = w.builder->instantiatedTiles;
+  hopfill::TileObject* v = grid->View(1, 0);
+  ASSERT_NE(v, nullptr);
+  auto second = std::make_shared<hopfill::TileObjectGrid>(2, 2);
+  second->Set(1, 1, w.ObjectAt(1, 0));
+  hopfill::TileObjectGrid plain(1, 1);  // a grid with no shared owner keeps its copy too
+  plain.Set(0, 0, w.ObjectAt(1, 0));
+  const hopfill::Palette& shown = w.builder->colors;
+
+  struct Case {
+    const char* how;
+    std::function<void()> change;
+    std::int32_t latest;
+  };
+  const Case cases[] = {
+      {"SetColor", [&] { v->SetColor(shown[4]); }, 4},
+      {"JumpColor", [&] { v->JumpColor(shown[2]); }, 2},
+      {"SetColor off the palette", [&] { v->SetColor(Color{0.5f, 0.5f, 0.5f, 1}); }, 0},
+      {"a live edit", [&] { loader.ApplyFields(*v, engine::Json{{"latestID", 5}}); }, 5},
+      {"SetTileColor", [&] { w.registry->SetTileColor(1, 0, 3); }, 3},
+      {"SetLatestID", [&] { v->SetLatestID(-7); }, -7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    c.change();
+    EXPECT_EQ(v->LatestID(), c.latest);
+    for (auto [g, x, y] : {std::tuple{grid.get(), 1, 0}, std::tuple{second.get(), 1, 1},
+                           std::tuple{&plain, 0, 0}}) {
+      std::int32_t latest = 12345;
+      ASSERT_TRUE(g->LatestIDAt(x, y, latest));
+      EXPECT_EQ(latest, c.latest);
+    }
+  }
+  engine::WriteContext ctx(registry);
+  EXPECT_EQ(registry.WriteComponent(*v, ctx)["latestID"], -7) << "dumped by its own name";
+  // A grid that takes the tile later starts from its current value.
+  auto late = std::make_shared<hopfill::TileObjectGrid>(1, 1);
+  late->Set(0, 0, w.ObjectAt(1, 0));
+  std::int32_t latest = 0;
+  ASSERT_TRUE(late->LatestIDAt(0, 0, latest));
+  EXPECT_EQ(latest, -7);
+  // Once the tile object is gone no grid reports one, and later changes reach no freed grid.
+  second.reset();
+  w.Engine().Destroy(*w.ObjectAt(1, 0));
+  w.Step();
+  EXPECT_FALSE(grid->LatestIDAt(1, 0, latest));
+  EXPECT_FALSE(late->LatestIDAt(0, 0, latest));
+  EXPECT_FALSE(plain.LatestIDAt(0, 0, latest));
 }
 
 }  // namespace

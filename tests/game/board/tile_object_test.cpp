@@ -26,7 +26,7 @@ TEST(TileObject, AHopRisesFallsSwellsSettlesFlipsAndBlends) {
   const Color from = v->ShownColor();
   const Color to = w.builder->colors[4];
   v->JumpColor(to);
-  EXPECT_EQ(v->latestID, 4) << "set before the first frame of the hop";
+  EXPECT_EQ(v->LatestID(), 4) << "set before the first frame of the hop";
   EXPECT_EQ(v->ShownColor(), from);
   // Quadratic out: after 1 of 4 frames p = 1 - (3/4)^2 = 0.4375; quadratic in: p = t^2.
   const HopSample samples[] = {
@@ -74,7 +74,7 @@ TEST(TileObject, AHopStartedMidHopStacksOnWhereTheModelStands) {
   w.Step(2);
   const float mid = model.Position().y;  // 0.225
   v->JumpColor(w.builder->colors[5]);
-  EXPECT_EQ(v->latestID, 5);
+  EXPECT_EQ(v->LatestID(), 5);
   EXPECT_NEAR(mid, 0.225f, 1e-4);
   w.Step(2);  // the second rise is half-way from `mid` toward mid + 0.3, not from the floor
   EXPECT_NEAR(model.Position().y, mid + 0.3f * 0.75f, 1e-4);

@@ -53,7 +53,7 @@ TEST_P(ShippedLevel, LoadsBuildsAndIsClaimedByEveryCharacter) {
       for (int y = 0; y < b->tiles->Height(); ++y) {
         if (b->tiles->At(x, y)->ID != static_cast<int>(p->color)) continue;
         ++claimed;
-        EXPECT_EQ(hopfill::TileManager::Instance->instantiatedTiles->View(x, y)->latestID,
+        EXPECT_EQ(hopfill::TileManager::Instance->instantiatedTiles->View(x, y)->LatestID(),
                   static_cast<int>(p->color))
             << x << "," << y;
       }

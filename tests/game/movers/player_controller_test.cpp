@@ -58,7 +58,7 @@ TEST(PlayerController, SlidingLeavesKindsAndColoursAlone) {
   const int kinds[] = {2, 3, 4, 5, 0, 1};
   for (int x = 0; x < 6; ++x) {
     EXPECT_EQ(w.TileAt(x, 0)->ID, kinds[x]);
-    EXPECT_EQ(w.ViewAt(x, 0)->latestID, kinds[x]);
+    EXPECT_EQ(w.ViewAt(x, 0)->LatestID(), kinds[x]);
   }
 }
 

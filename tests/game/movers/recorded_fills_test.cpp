@@ -16,7 +16,9 @@ using mover_test::Mask;
 
 std::vector<std::string> Blank(int w, int h) { return std::vector<std::string>(h, std::string(w, '.')); }
 
-bool Shows(BoardWorld& w, int x, int y, int kind) { return w.ViewAt(x, y)->latestID == kind; }
+bool Shows(BoardWorld& w, int x, int y, int kind) {
+  return w.ViewAt(x, y)->LatestID() == kind;
+}
 
 // ---- the claim --------------------------------------------------------------------------------
 
@@ -276,7 +278,7 @@ TEST(FillOrder, WavesVisitedListsAndStopsMatchNestedStarts) {
         m.id.push_back(t ? t->ID : -1);
         // Some tiles of the colour show it already, some do not.
         const int shown = t && t->ID == 3 && pick(rng) < 5 ? 0 : (t ? t->ID : 0);
-        if (t) w.ViewAt(x, y)->latestID = shown;
+        if (t) w.ViewAt(x, y)->SetLatestID(shown);
         m.latest.push_back(shown);
       }
     }
@@ -304,7 +306,7 @@ TEST(FillOrder, WavesVisitedListsAndStopsMatchNestedStarts) {
         for (int y = 0; y < H; ++y) {
           const int i = m.At(x, y);
           if (m.id[i] < 0) continue;
-          ASSERT_EQ(w.ViewAt(x, y)->latestID, m.latest[i]) << x << "," << y << " frame " << frame;
+          ASSERT_EQ(w.ViewAt(x, y)->LatestID(), m.latest[i]) << x << "," << y << " frame " << frame;
           ASSERT_EQ(p.checkedTiles.Contains(*w.TileAt(x, y)), m.visited[i] != 0)
               << x << "," << y << " frame " << frame;
         }

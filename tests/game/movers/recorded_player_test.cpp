@@ -38,7 +38,7 @@ TEST(RecordedPlayer, ASingleStepRouteArrivesPaintsAndClaimsInItsFirstFrame) {
   EXPECT_EQ(w.TileAt(4, 2)->ID, 3);
   EXPECT_EQ(w.ViewAt(4, 2)->ShownColor(), w.builder->colors[3]);
   EXPECT_EQ(w.TileAt(5, 2)->ID, 3) << "the mask's cell is claimed in the same frame";
-  EXPECT_EQ(w.ViewAt(5, 2)->latestID, 3) << "and its hop has begun";
+  EXPECT_EQ(w.ViewAt(5, 2)->LatestID(), 3) << "and its hop has begun";
   EXPECT_TRUE(p.didFinish);
   EXPECT_EQ(p.currentStep, 0);
   EXPECT_EQ(p.currentStage, 0);
