@@ -1,5 +1,10 @@
 #include "engine/io/type_registry.hpp"
 
+#include "engine/physics/physics.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/graphic.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -461,6 +466,37 @@ void RegisterEngineTypes(TypeRegistry& registry) {
       .Property("anchorMin", &RectTransform::AnchorMin, &RectTransform::SetAnchorMin)
       .Property("anchorMax", &RectTransform::AnchorMax, &RectTransform::SetAnchorMax)
       .Property("pivot", &RectTransform::Pivot, &RectTransform::SetPivot);
+  registry.RegisterComponent<Canvas>("Canvas")
+      .Field("referenceResolution", &Canvas::referenceResolution)
+      .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+      .Field("scaleWithScreenSize", &Canvas::scaleWithScreenSize)
+      .Field("sortingOrder", &Canvas::sortingOrder);
+  registry.RegisterComponent<Image>("Image")
+      .Property("color", &Image::Color, &Image::SetColor)
+      .Property("raycastTarget", &Image::RaycastTarget, &Image::SetRaycastTarget);
+  registry.RegisterEnum<TextAlignment>(
+      "TextAlignment",
+      {{"Left", TextAlignment::Left}, {"Center", TextAlignment::Center}, {"Right", TextAlignment::Right}});
+  registry.RegisterComponent<Text>("Text")
+      .Property("text", &Text::GetText, [](Text& t, std::string s) { t.SetText(std::move(s)); })
+      .Property("fontSize", &Text::FontSize, &Text::SetFontSize)
+      .Property("alignment", &Text::Alignment, &Text::SetAlignment)
+      .Property("color", &Text::Color, &Text::SetColor)
+      .Property("raycastTarget", &Text::RaycastTarget, &Text::SetRaycastTarget);
+  registry.RegisterComponent<Button>("Button")
+      .Property("interactable", &Button::Interactable, &Button::SetInteractable);
+  registry.RegisterComponent<Rigidbody>("Rigidbody")
+      .Property("velocity", &Rigidbody::Velocity, &Rigidbody::SetVelocity)
+      .Property("isKinematic", &Rigidbody::IsKinematic, &Rigidbody::SetIsKinematic)
+      .Property("useGravity", &Rigidbody::UseGravity, &Rigidbody::SetUseGravity);
+  registry.RegisterComponent<BoxCollider>("BoxCollider")
+      .Property("isTrigger", &BoxCollider::IsTrigger, &BoxCollider::SetIsTrigger)
+      .Property("center", &BoxCollider::Center, &BoxCollider::SetCenter)
+      .Property("size", &BoxCollider::Size, &BoxCollider::SetSize);
+  registry.RegisterComponent<SphereCollider>("SphereCollider")
+      .Property("isTrigger", &SphereCollider::IsTrigger, &SphereCollider::SetIsTrigger)
+      .Property("center", &SphereCollider::Center, &SphereCollider::SetCenter)
+      .Property("radius", &SphereCollider::Radius, &SphereCollider::SetRadius);
 }
 
 }  // namespace engine
