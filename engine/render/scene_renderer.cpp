@@ -16,6 +16,8 @@
 #include "engine/core/renderer.hpp"
 #include "engine/render/meshes.hpp"
 #include "engine/render/window.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
 
 namespace engine::render {
@@ -426,6 +428,7 @@ void SceneRenderer::Draw(Engine& engine) {
   Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
   const Camera* camera = nullptr;
   std::vector<std::pair<SceneObject*, ScreenRect*>> rects;
+  std::vector<std::pair<SceneObject*, const Image*>> images;  // laid out on their canvas
   const auto& names = MeshNames();
   for (const Scene* scene : {&engine.ActiveScene(), &engine.KeptScene()}) {
     for (SceneObject* o : scene->AllObjectsInHierarchyOrder()) {
@@ -463,6 +466,8 @@ void SceneRenderer::Draw(Engine& engine) {
           }
         } else if (auto* cam = dynamic_cast<const Camera*>(c.get()); cam && !camera) {
           camera = cam;
+        } else if (auto* img = dynamic_cast<const Image*>(c.get())) {
+          images.emplace_back(o, img);
         } else if (auto* sr = dynamic_cast<ScreenRect*>(c.get())) {
           rects.emplace_back(o, sr);
         }
@@ -525,6 +530,13 @@ void SceneRenderer::Draw(Engine& engine) {
     const ScreenBox box = LayoutRect(*rt, width, height);
     m.uiRects.push_back({{box.min.x, box.min.y, box.max.x, box.max.y},
                          {rect->color.r, rect->color.g, rect->color.b, rect->color.a}});
+  }
+  for (const auto& [object, image] : images) {
+    const auto* rt = object->GetComponent<RectTransform>();
+    if (!rt) continue;
+    const UiRect box = LayoutOf(*rt, width, height).Screen();
+    const Color c = image->Color();
+    m.uiRects.push_back({{box.min.x, box.min.y, box.max.x, box.max.y}, {c.r, c.g, c.b, c.a}});
   }
   stats_.uiRects = static_cast<int>(m.uiRects.size());
   m.PrepareText(overlay_);

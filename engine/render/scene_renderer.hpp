@@ -17,6 +17,8 @@
 // UI pass: every active ScreenRect (below) on an object with an engine::RectTransform is filled
 // with its colour, parents before children; its rectangle is laid out from the anchors of its
 // RectTransform inside its parent's rectangle, the screen for a root (canvas units are pixels).
+// Every enabled engine::Image is filled likewise, after the ScreenRects, laid out on its canvas
+// (engine::LayoutOf, canvas scaling included). engine::Text labels are not drawn yet.
 // Then the overlay text lines, top-left, in DejaVu Sans.
 //
 // The renderer owns GL objects of its window's context: destroy it before the window.
