@@ -59,7 +59,6 @@ struct RoutinePromise {
 
   // Kept small: a burst of nested starts keeps one frame alive per level of nesting.
   Component* host = nullptr;
-  RoutineScheduler* scheduler = nullptr;
   std::uint32_t slot = 0;  // its entry in the scheduler's table; 0 until it first waits
   bool running = false;
   bool stopped = false;
@@ -150,13 +149,32 @@ struct WaitWhile : WaitBase {
   void await_suspend(RoutineCoroutine h);
 };
 
-/// `co_await Start(child)` inside a routine: starts `child` on the same host (or on `host`), runs
-/// it up to its first wait or its end, then resumes the parent.
-struct Start {
-  Routine child;
-  Component* host = nullptr;  // null: the awaiting routine's host
-  explicit Start(Routine r) : child(std::move(r)) {}
-  Start(Component& h, Routine r) : child(std::move(r)), host(&h) {}
+/// `co_await Start(child)` inside a routine: starts `child` on the same host, runs it up to its
+/// first wait or its end, then resumes the parent. Holds nothing but the child, so that a routine
+/// that starts many children keeps a small frame.
+struct [[nodiscard]] Start {
+  RoutineCoroutine child;
+  explicit Start(Routine&& r) : child(r.Release()) {}
+  Start(const Start&) = delete;
+  Start& operator=(const Start&) = delete;
+  ~Start() {
+    if (child) child.destroy();  // never awaited
+  }
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(RoutineCoroutine parent);
+  void await_resume() const noexcept {}
+};
+
+/// `co_await StartOn(host, child)`: the same, with the child hosted by another component.
+struct [[nodiscard]] StartOn {
+  Component* host;
+  RoutineCoroutine child;
+  StartOn(Component& h, Routine&& r) : host(&h), child(r.Release()) {}
+  StartOn(const StartOn&) = delete;
+  StartOn& operator=(const StartOn&) = delete;
+  ~StartOn() {
+    if (child) child.destroy();
+  }
   bool await_ready() const noexcept { return false; }
   void await_suspend(RoutineCoroutine parent);
   void await_resume() const noexcept {}

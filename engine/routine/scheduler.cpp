@@ -12,14 +12,12 @@ RoutineScheduler::~RoutineScheduler() { StopEverything(); }
 void RoutineScheduler::Adopt(Component& host, RoutineCoroutine h) {
   RoutinePromise& p = h.promise();
   p.host = &host;
-  p.scheduler = this;
   host.hostedRoutines_ = true;
   ++live_;
 }
 
-void RoutineScheduler::PushChildOn(Component& host, Routine child) {
-  if (!child.Valid()) return;
-  RoutineCoroutine h = child.Release();
+void RoutineScheduler::PushChildOn(Component& host, RoutineCoroutine h) {
+  if (!h) return;
   Adopt(host, h);
   stack_.push_back(h);
   h.promise().onStack = true;
@@ -65,7 +63,16 @@ RoutineHandle RoutineScheduler::Start(Component& host, Routine routine) {
   return handle;
 }
 
+thread_local RoutineScheduler* RoutineScheduler::running_ = nullptr;
+
 void RoutineScheduler::RunStack(std::size_t base) {
+  // Nested loops (a routine that calls StartRoutine) may belong to another engine's scheduler.
+  RoutineScheduler* const outer = running_;
+  running_ = this;
+  struct Restore {
+    RoutineScheduler* outer;
+    ~Restore() { running_ = outer; }
+  } restore{outer};
   while (stack_.size() > base) {
     RoutineCoroutine h = stack_.back();
     RoutinePromise& p = h.promise();

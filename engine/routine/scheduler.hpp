@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/core/object.hpp"  // HOPFILL_ASSERT
 #include "engine/routine/routine.hpp"
 
 namespace engine {
@@ -44,23 +45,25 @@ class RoutineScheduler {
   void WaitEndOfFrame(RoutineCoroutine h);
   void WaitCondition(RoutineCoroutine h, std::function<bool()> predicate, bool resumeWhen);
   /// Pushes a child started by `co_await Start(...)`; the run loop resumes it next.
-  void PushChild(RoutineCoroutine parent, Routine child) {
-    if (!child.Valid()) return;  // nothing to run: the parent goes on
-    RoutineCoroutine h = child.Release();
+  void PushChild(RoutineCoroutine parent, RoutineCoroutine h) {
+    if (!h) return;  // nothing to run: the parent goes on
     RoutinePromise& p = h.promise();
     p.host = parent.promise().host;  // same host: it is already marked as hosting routines
-    p.scheduler = this;
     p.onStack = true;
     ++live_;
     stack_.push_back(h);
   }
-  void PushChildOn(Component& host, Routine child);
+  void PushChildOn(Component& host, RoutineCoroutine child);
   void OnFinalSuspend(RoutineCoroutine h) { Suspended(h); }
   /// How many routines `host` has now (tests and tools; scans the scheduler).
   [[nodiscard]] int CountFor(const Component& host) const;
 
-  /// The scheduler of the engine that is running now (for the awaitables).
-  [[nodiscard]] static RoutineScheduler& Of(RoutineCoroutine h) { return *h.promise().scheduler; }
+  /// The scheduler whose loop is running the routine `h` (for the awaitables: a routine only
+  /// ever runs inside its scheduler's loop, so the frame need not carry a pointer to it).
+  [[nodiscard]] static RoutineScheduler& Of(RoutineCoroutine /*h*/) {
+    HOPFILL_ASSERT(running_ != nullptr, "A routine was resumed outside its scheduler");
+    return *running_;
+  }
 
  private:
   struct Slot {
@@ -101,6 +104,7 @@ class RoutineScheduler {
   template <typename Entry, typename Ready>
   void ResumeList(std::vector<Entry>& list, Ready ready);
 
+  static thread_local RoutineScheduler* running_;  // the scheduler whose loop runs now
   const Time* time_;
   std::vector<Slot> slots_{Slot{}};  // slot 0 is never used, so a zero handle means none
   std::uint32_t freeSlot_ = 0;
@@ -113,16 +117,15 @@ class RoutineScheduler {
 
 // The hot awaiters, inline: a burst of nested starts runs through these a million times.
 inline void Start::await_suspend(RoutineCoroutine parent) {
-  RoutineScheduler& s = RoutineScheduler::Of(parent);
-  if (host) {
-    s.PushChildOn(*host, std::move(child));
-  } else {
-    s.PushChild(parent, std::move(child));
-  }
+  RoutineScheduler::Of(parent).PushChild(parent, std::exchange(child, {}));
+}
+
+inline void StartOn::await_suspend(RoutineCoroutine parent) {
+  RoutineScheduler::Of(parent).PushChildOn(*host, std::exchange(child, {}));
 }
 
 inline void RoutinePromise::FinalAwaiter::await_suspend(RoutineCoroutine h) noexcept {
-  if (h.promise().scheduler) h.promise().scheduler->OnFinalSuspend(h);
+  RoutineScheduler::Of(h).OnFinalSuspend(h);
 }
 
 }  // namespace engine
