@@ -41,12 +41,16 @@ BENCHMARK(BM_RoutineStartResume)->Arg(10000);
 void BM_CallbackQueue(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   std::int64_t sum = 0;
-  std::vector<std::function<void()>> queue;
+  // Two queues that keep their storage, as a scheduler's would: this frame's, and the one being
+  // run, swapped every frame.
+  std::vector<std::function<void()>> queue, running;
+  queue.reserve(static_cast<std::size_t>(n));
+  running.reserve(static_cast<std::size_t>(n));
   for (auto _ : state) {
     for (int i = 0; i < n; ++i) queue.emplace_back([&sum, i] { sum += i; });
-    std::vector<std::function<void()>> running;
     running.swap(queue);
     for (auto& f : running) f();
+    running.clear();
   }
   benchmark::DoNotOptimize(sum);
   state.SetItemsProcessed(state.iterations() * n);
