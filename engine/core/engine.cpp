@@ -287,16 +287,7 @@ void Engine::ObjectActivationChanged(SceneObject& root, bool /*wasActive*/) {
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
       Component& c = *o.components_[i];
       if (c.destroyQueued_) continue;
-      const bool should = active && c.enabled_;
-      if (should && !c.enabledCalled_) {
-        if (!c.created_) {
-          if (constructionDepth_ == 0) Awaken(c);
-        } else {
-          EnableComponent(c);
-        }
-      } else if (!should && c.enabledCalled_) {
-        DisableComponent(c);
-      }
+      SyncEnabled(c, active && c.enabled_);
       if (!active) routines_.StopAll(c);
     }
     const auto& children = t->Children();
@@ -306,14 +297,17 @@ void Engine::ObjectActivationChanged(SceneObject& root, bool /*wasActive*/) {
 
 void Engine::ComponentEnabledChanged(Component& c, bool enabled) {
   if (c.destroyQueued_) return;
-  const bool should = enabled && c.Object().ActiveInHierarchy();
-  if (should && !c.enabledCalled_) {
+  SyncEnabled(c, enabled && c.Object().ActiveInHierarchy());
+}
+
+void Engine::SyncEnabled(Component& c, bool shouldRun) {
+  if (shouldRun && !c.enabledCalled_) {
     if (!c.created_) {
-      if (constructionDepth_ == 0) Awaken(c);
+      if (constructionDepth_ == 0) Awaken(c);  // a construction scope awakens it when it ends
     } else {
       EnableComponent(c);
     }
-  } else if (!should && c.enabledCalled_) {
+  } else if (!shouldRun && c.enabledCalled_) {
     DisableComponent(c);
   }
 }

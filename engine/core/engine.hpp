@@ -162,6 +162,8 @@ class Engine {
   void Awaken(Component& c);
   void EnableComponent(Component& c);
   void DisableComponent(Component& c);
+  /// Runs OnCreate / OnEnable / OnDisable as needed so the component's state matches `shouldRun`.
+  void SyncEnabled(Component& c, bool shouldRun);
   void DestroyNow(SceneObject& object);
   void DestroyComponentNow(Component& c);
   void RemoveFromLists(Component& c);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/component.hpp"
+#include "engine/core/event.hpp"
 
 namespace engine {
 
@@ -42,25 +43,7 @@ class ClickEvent {
   [[nodiscard]] int ListenerCount() const { return static_cast<int>(listeners_.size()); }
 
  private:
-  struct Key {
-    const void* object = nullptr;
-    std::type_index type = typeid(void);
-    unsigned char method[2 * sizeof(void*) + sizeof(std::ptrdiff_t)] = {};
-
-    template <typename T, typename M>
-    static Key Of(const T* object, M m) {
-      static_assert(sizeof(M) <= sizeof(Key::method), "A member pointer does not fit the key");
-      Key k;
-      k.object = object;
-      k.type = typeid(M);
-      std::memcpy(k.method, &m, sizeof(M));
-      return k;
-    }
-    friend bool operator==(const Key& a, const Key& b) {
-      return a.object == b.object && a.type == b.type &&
-             std::memcmp(a.method, b.method, sizeof(a.method)) == 0;
-    }
-  };
+  using Key = MethodKey;
   struct Listener {
     int id = 0;
     Key key;
