@@ -1,5 +1,7 @@
 #include "engine/io/data_loader.hpp"
 
+#include "engine/io/paths.hpp"
+
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <unistd.h>
@@ -50,40 +52,6 @@ std::string ReadText(const std::string& path, const std::string& shown) {
   std::ostringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();
-}
-
-// Writes `bytes` to a side file in the same folder, flushes it to disk and renames it over
-// `path`, so `path` always holds either its old or its new content.
-bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string& error) {
-  const std::string side = path + ".tmp";
-  const int fd = ::open(side.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = std::strerror(errno);
-      ::close(fd);
-      ::unlink(side.c_str());
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    error = std::strerror(errno);
-    ::unlink(side.c_str());
-    return false;
-  }
-  if (::rename(side.c_str(), path.c_str()) != 0) {
-    error = std::strerror(errno);
-    ::unlink(side.c_str());
-    return false;
-  }
-  return true;
 }
 
 std::vector<std::string> SplitPath(const std::string& path) {
@@ -918,13 +886,17 @@ void DataLoader::WriteBackComponent(const Component& component, const std::strin
                                     type->name, Quoted(component.Object().Transform().Path())));
   }
   (*target)["fields"] = std::move(fields);
-  const std::string out = doc.dump(2) + "\n";
+  ReplaceKeepingBackup(file, path, text, std::move(doc));
+}
 
+void DataLoader::ReplaceKeepingBackup(const std::string& file, const std::string& path,
+                                      const std::string& oldText, Json doc) {
+  const std::string out = doc.dump(2) + "\n";
   std::string error;
-  if (!WriteFileAtomic(path + ".bak", text, error)) {
+  if (!WriteFileAtomically(path + ".bak", oldText, error, 0644)) {
     throw DataFileError(fmt::format("{}.bak: the backup cannot be written: {}", file, error));
   }
-  if (!WriteFileAtomic(path, out, error)) {
+  if (!WriteFileAtomically(path, out, error, 0644)) {
     throw DataFileError(fmt::format("{}: the file cannot be written: {}", file, error));
   }
   // Our own write is not an authoring edit: the watched version follows it.
@@ -951,18 +923,7 @@ void DataLoader::WriteBackAsset(const DataAsset& asset) {
   if (!doc.is_object()) throw DataFileError(fmt::format("{}: not a data asset file", file));
   doc["type"] = type->name;
   doc["fields"] = std::move(fields);
-  const std::string out = doc.dump(2) + "\n";
-  std::string error;
-  if (!WriteFileAtomic(path + ".bak", text, error)) {
-    throw DataFileError(fmt::format("{}.bak: the backup cannot be written: {}", file, error));
-  }
-  if (!WriteFileAtomic(path, out, error)) {
-    throw DataFileError(fmt::format("{}: the file cannot be written: {}", file, error));
-  }
-  if (auto it = files_.find(file); it != files_.end()) {
-    it->second.text = out;
-    it->second.doc = std::move(doc);
-  }
+  ReplaceKeepingBackup(file, path, text, std::move(doc));
 }
 
 }  // namespace engine

@@ -109,6 +109,9 @@ class DataLoader {
   [[nodiscard]] static bool SafeRelativePath(const std::string& relative);
 
  private:
+  /// Writes `doc` over `file` (at `path`), keeping `oldText` as FILE.bak; both atomically.
+  void ReplaceKeepingBackup(const std::string& file, const std::string& path,
+                            const std::string& oldText, Json doc);
   class CheckResolver;
   class BuildResolver;
   class Checker;

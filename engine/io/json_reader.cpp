@@ -30,19 +30,6 @@ std::pair<int, int> LineColumnAt(std::string_view text, std::size_t offset) {
 
 namespace {
 
-std::string EscapeToken(std::string_view token) {
-  std::string out;
-  for (char ch : token) {
-    if (ch == '~') {
-      out += "~0";
-    } else if (ch == '/') {
-      out += "~1";
-    } else {
-      out += ch;
-    }
-  }
-  return out;
-}
 
 // An input iterator that tells the reader how far the parser has read, so errors raised from
 // SAX callbacks can say where they are.
@@ -101,7 +88,7 @@ class StrictBuilder {
         while (start >= slashes + 1 && text_[start - slashes - 1] == '\\') ++slashes;
         if (slashes % 2 == 0) break;
       }
-      return Fail(start, Pointer() + "/" + EscapeToken(k), fmt::format("duplicate key \"{}\"", k));
+      return Fail(start, Pointer() + "/" + EscapePointerToken(k), fmt::format("duplicate key \"{}\"", k));
     }
     pendingKey_ = k;
     member_ = &obj[k];
@@ -146,7 +133,7 @@ class StrictBuilder {
 
   [[nodiscard]] std::string Pointer() const {
     std::string out;
-    for (const std::string& t : tokens_) out += "/" + EscapeToken(t);
+    for (const std::string& t : tokens_) out += "/" + EscapePointerToken(t);
     return out;
   }
 
@@ -345,7 +332,7 @@ class Locator {
     } catch (const Json::exception&) {
       return false;
     }
-    tokens.push_back(EscapeToken(key));
+    tokens.push_back(EscapePointerToken(key));
     SkipSpace();
     if (pos_ >= text_.size() || text_[pos_] != ':') return false;
     ++pos_;
@@ -393,6 +380,20 @@ std::string FormatDataError(const std::string& file, std::string_view text, cons
   const int column = loc ? loc->column : 1;
   if (error.Pointer().empty()) return fmt::format("{}:{}:{}: {}", file, line, column, error.Message());
   return fmt::format("{}:{}:{} ({}): {}", file, line, column, error.Pointer(), error.Message());
+}
+
+std::string EscapePointerToken(std::string_view token) {
+  std::string out;
+  for (char ch : token) {
+    if (ch == '~') {
+      out += "~0";
+    } else if (ch == '/') {
+      out += "~1";
+    } else {
+      out += ch;
+    }
+  }
+  return out;
 }
 
 }  // namespace engine

@@ -53,4 +53,7 @@ struct JsonLocation {
 /// The line and column (from 1) of a byte offset.
 [[nodiscard]] std::pair<int, int> LineColumnAt(std::string_view text, std::size_t offset);
 
+/// One reference token of a JSON pointer: "~" becomes "~0" and "/" becomes "~1".
+[[nodiscard]] std::string EscapePointerToken(std::string_view token);
+
 }  // namespace engine

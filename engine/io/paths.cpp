@@ -168,7 +168,8 @@ bool Paths::EnsureDir(const std::string& dir) {
   return true;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view content, std::string& error) {
+bool WriteFileAtomically(const std::string& path, std::string_view content, std::string& error,
+                         unsigned mode) {
   const std::filesystem::path target(path);
   std::string folder = target.parent_path().string();
   if (folder.empty()) folder = ".";
@@ -184,6 +185,12 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, std:
     ::unlink(side.c_str());
     return false;
   };
+  if (mode != 0600 && ::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return fail("cannot set the mode of");
+  }
   if (!WriteAll(fd, content)) {
     const int err = errno;
     ::close(fd);

@@ -27,10 +27,10 @@ class Paths {
 
 /// Replaces `path` with `content` so that a crash at any moment leaves either the old or the new
 /// file: a side file in the same folder is written, flushed to disk and renamed over `path`, and
-/// the folder is flushed too. A new file is readable and writable by its owner only. On failure
-/// `error` says what went wrong (naming the file), the side file is removed and `path` is as it
-/// was.
+/// the folder is flushed too. The file gets `mode` (by default readable and writable by its owner
+/// only; data files that designers share pass 0644). On failure `error` says what went wrong
+/// (naming the file), the side file is removed and `path` is as it was.
 [[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view content,
-                                       std::string& error);
+                                       std::string& error, unsigned mode = 0600);
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/io/png.hpp"
 
+#include "engine/io/paths.hpp"
+
 #include <png.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -305,24 +307,9 @@ void SavePng(const Texture& texture, const std::string& path) {
   } catch (const ImageError& e) {
     throw ImageError(path, e.Reason());
   }
-  const std::string side = path + ".tmp";
-  std::FILE* file = std::fopen(side.c_str(), "wb");
-  if (!file) throw ImageError(path, "cannot write " + side + ": " + std::strerror(errno));
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
-                       std::fflush(file) == 0 && ::fsync(fileno(file)) == 0;
-  const int writeErrno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    std::remove(side.c_str());
-    throw ImageError(path,
-                     "cannot write " + side + ": " + std::strerror(written ? errno : writeErrno));
-  }
-  std::error_code ec;
-  std::filesystem::rename(side, path, ec);
-  if (ec) {
-    std::remove(side.c_str());
-    throw ImageError(path, "cannot replace the file: " + ec.message());
-  }
+  std::string error;
+  const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!WriteFileAtomically(path, content, error, 0644)) throw ImageError(path, error);
 }
 
 }  // namespace engine

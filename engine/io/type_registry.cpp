@@ -1,5 +1,7 @@
 #include "engine/io/type_registry.hpp"
 
+#include "engine/io/json_reader.hpp"
+
 #include "engine/physics/physics.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
@@ -27,18 +29,7 @@ ReadContext::ReadContext(const TypeRegistry& registry, DataResolver* resolver, P
 
 std::string ReadContext::Pointer() const {
   std::string out;
-  for (const std::string& token : path_) {
-    out += '/';
-    for (char ch : token) {
-      if (ch == '~') {
-        out += "~0";
-      } else if (ch == '/') {
-        out += "~1";
-      } else {
-        out += ch;
-      }
-    }
-  }
+  for (const std::string& token : path_) out += '/' + EscapePointerToken(token);
   return out;
 }
 
