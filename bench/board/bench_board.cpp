@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/depth_first_walk.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/renderer.hpp"
@@ -139,37 +140,21 @@ BENCHMARK(BM_ClaimBurst1024)->Unit(benchmark::kMillisecond);
 void BM_PlainDfs1024(benchmark::State& state) {
   BigBoard& b = Big();
   const hopfill::TileGrid& grid = *b.builder->tiles;
-  struct Frame {
-    int x, y, next;
-  };
-  std::vector<Frame> stack;
+  std::vector<bench::WalkFrame> stack;
   std::vector<std::uint8_t> seen(static_cast<std::size_t>(kSide) * kSide);
   for (auto _ : state) {
     std::fill(seen.begin(), seen.end(), 0);
     std::int64_t visits = 0;
-    auto enter = [&](int x, int y) {
-      if (!grid.Contains(x, y)) return;
+    bench::DepthFirstWalk(0, 0, stack, [&](int x, int y) {
+      if (!grid.Contains(x, y)) return false;
       auto& s = seen[grid.Index(x, y)];
-      if (s) return;
+      if (s) return false;
       const hopfill::Tile* t = grid.At(x, y);
-      if (!t || t->ID != 3) return;
+      if (!t || t->ID != 3) return false;
       s = 1;
       ++visits;
-      stack.push_back({x, y, 0});
-    };
-    enter(0, 0);
-    while (!stack.empty()) {
-      Frame& f = stack.back();
-      const int n = f.next++;
-      const int x = f.x, y = f.y;
-      if (n == 4) {
-        stack.pop_back();
-        continue;
-      }
-      static constexpr int dx[] = {1, -1, 0, 0};
-      static constexpr int dy[] = {0, 0, 1, -1};
-      enter(x + dx[n], y + dy[n]);
-    }
+      return true;
+    });
     if (visits != std::int64_t{kSide} * kSide) state.SkipWithError("the walk missed tiles");
     benchmark::DoNotOptimize(visits);
   }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/common/depth_first_walk.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/routine/routine.hpp"
@@ -100,10 +101,7 @@ void BM_NestedBurst1024(benchmark::State& state) {
 BENCHMARK(BM_NestedBurst1024)->Unit(benchmark::kMillisecond);
 
 void BM_PlainDfs1024(benchmark::State& state) {
-  struct Frame {
-    int x, y, next;  // next: which neighbour to visit next (0..4)
-  };
-  std::vector<Frame> stack;
+  std::vector<bench::WalkFrame> stack;
   stack.reserve(kSide * kSide);
   for (auto _ : state) {
     state.PauseTiming();
@@ -111,27 +109,14 @@ void BM_PlainDfs1024(benchmark::State& state) {
     state.ResumeTiming();
     // The same order as the nested starts: a cell is marked when entered, then its neighbours
     // are entered one after another, each one's own neighbours first.
-    auto enter = [&](int x, int y) {
-      if (x < 0 || y < 0 || x >= kSide || y >= kSide) return;
+    bench::DepthFirstWalk(0, 0, stack, [&](int x, int y) {
+      if (x < 0 || y < 0 || x >= kSide || y >= kSide) return false;
       auto& cell = g.seen[static_cast<std::size_t>(x) * kSide + y];
-      if (cell) return;
+      if (cell) return false;
       cell = 1;
       ++g.visits;
-      stack.push_back({x, y, 0});
-    };
-    enter(0, 0);
-    while (!stack.empty()) {
-      Frame& f = stack.back();
-      const int n = f.next++;
-      const int x = f.x, y = f.y;
-      if (n == 4) {
-        stack.pop_back();
-        continue;
-      }
-      static constexpr int dx[] = {1, -1, 0, 0};
-      static constexpr int dy[] = {0, 0, 1, -1};
-      enter(x + dx[n], y + dy[n]);
-    }
+      return true;
+    });
     if (g.visits != kSide * kSide) state.SkipWithError("the walk missed cells");
     benchmark::DoNotOptimize(g.visits);
   }

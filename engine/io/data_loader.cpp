@@ -826,11 +826,7 @@ void DataLoader::WriteBackComponent(const Component& component, const std::strin
   const std::string text = ReadText(path, file);
   Json doc = ParseJsonStrict(text, file);
 
-  WriteContext wctx(*registry_, writeResolver_.get());
-  Json fields = Json::object();
-  for (const FieldInfo& f : type->fields) {
-    if (!f.ReadOnly()) fields[f.name] = f.write(type->fromComponent(const_cast<Component*>(&component)), wctx);
-  }
+  Json fields = WritableFields(*type, type->fromComponent(const_cast<Component*>(&component)));
 
   Json* target = nullptr;
   if (doc.is_object() && doc.contains("type") && doc["type"] == type->name) {
@@ -889,6 +885,15 @@ void DataLoader::WriteBackComponent(const Component& component, const std::strin
   ReplaceKeepingBackup(file, path, text, std::move(doc));
 }
 
+Json DataLoader::WritableFields(const TypeInfo& type, const void* instance) const {
+  WriteContext wctx(*registry_, writeResolver_.get());
+  Json fields = Json::object();
+  for (const FieldInfo& f : type.fields) {
+    if (!f.ReadOnly()) fields[f.name] = f.write(instance, wctx);
+  }
+  return fields;
+}
+
 void DataLoader::ReplaceKeepingBackup(const std::string& file, const std::string& path,
                                       const std::string& oldText, Json doc) {
   const std::string out = doc.dump(2) + "\n";
@@ -915,11 +920,7 @@ void DataLoader::WriteBackAsset(const DataAsset& asset) {
   const std::string path = Resolve(file);
   const std::string text = ReadText(path, file);
   Json doc = ParseJsonStrict(text, file);
-  WriteContext wctx(*registry_, writeResolver_.get());
-  Json fields = Json::object();
-  for (const FieldInfo& f : type->fields) {
-    if (!f.ReadOnly()) fields[f.name] = f.write(type->fromAsset(const_cast<DataAsset*>(&asset)), wctx);
-  }
+  Json fields = WritableFields(*type, type->fromAsset(const_cast<DataAsset*>(&asset)));
   if (!doc.is_object()) throw DataFileError(fmt::format("{}: not a data asset file", file));
   doc["type"] = type->name;
   doc["fields"] = std::move(fields);

@@ -109,6 +109,8 @@ class DataLoader {
   [[nodiscard]] static bool SafeRelativePath(const std::string& relative);
 
  private:
+  /// Every field of `type` that a file holds, as written from `instance`.
+  [[nodiscard]] Json WritableFields(const TypeInfo& type, const void* instance) const;
   /// Writes `doc` over `file` (at `path`), keeping `oldText` as FILE.bak; both atomically.
   void ReplaceKeepingBackup(const std::string& file, const std::string& path,
                             const std::string& oldText, Json doc);
