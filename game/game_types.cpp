@@ -1,7 +1,9 @@
 #include "game/game_types.hpp"
 
 #include "game/board/board_types.hpp"
+#include "game/input/input_types.hpp"
 #include "game/movers/mover_types.hpp"
+#include "game/pool/pool_types.hpp"
 #include "game/save/resource.hpp"
 
 namespace hopfill {
@@ -12,6 +14,8 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   RegisterSaveTypes(registry);
   RegisterBoardTypes(registry);
   RegisterMoverTypes(registry);
+  RegisterInputTypes(registry);
+  RegisterPoolTypes(registry);
 }
 
 }  // namespace hopfill

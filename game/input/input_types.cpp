@@ -1,0 +1,30 @@
+#include "game/input/input_types.hpp"
+
+#include "game/input/input_manager_example.hpp"
+#include "game/input/joystick_movement.hpp"
+#include "game/input/player_movement_examples.hpp"
+
+namespace hopfill {
+
+void RegisterInputTypes(engine::TypeRegistry& r) {
+  r.RegisterComponent<InputManagerExample>("InputManagerExample")
+      .Field("isMoving", &InputManagerExample::isMoving)
+      .ReadOnly("swipeCount", &InputManagerExample::SwipeCount)
+      .ReadOnly("isDragging", &InputManagerExample::IsDragging)
+      .ReadOnly("startTouch", &InputManagerExample::StartTouch)
+      .ReadOnly("_lastTouchedX", &InputManagerExample::LastTouchedX);
+  r.RegisterComponent<JoystickMovement>("JoystickMovement")
+      .Field("innerJoystick", &JoystickMovement::innerJoystick)
+      .Field("outerJoystick", &JoystickMovement::outerJoystick)
+      .Field("joystickVector", &JoystickMovement::joystickVector)
+      .Property("description", &JoystickMovement::Description, &JoystickMovement::SetDescription)
+      .ReadOnly("joystickTouchPos", &JoystickMovement::JoystickTouchPos)
+      .ReadOnly("joystickOriginalPos", &JoystickMovement::JoystickOriginalPos)
+      .ReadOnly("joystickRadius", &JoystickMovement::JoystickRadius)
+      .ReadOnly("IsMoving", &JoystickMovement::IsMoving);
+  r.RegisterComponent<PlayerMovementHoldExample>("PlayerMovementHoldExample");
+  r.RegisterComponent<PlayerMovementSwipeExample>("PlayerMovementSwipeExample");
+  r.RegisterComponent<PlayerMovementJoystickExample>("PlayerMovementJoystickExample");
+}
+
+}  // namespace hopfill

@@ -1,0 +1,9 @@
+#pragma once
+#include "engine/io/type_registry.hpp"
+
+namespace hopfill {
+
+/// InputManagerExample, JoystickMovement and the example movers with their fields.
+void RegisterInputTypes(engine::TypeRegistry& registry);
+
+}  // namespace hopfill

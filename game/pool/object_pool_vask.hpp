@@ -1,0 +1,152 @@
+#pragma once
+// A typed stack pool of components: `Pull` hands out the object returned last (or makes a new one
+// from the template when the stack is empty), `Push` takes one back and switches it off. Objects
+// of a `PoolObject` kind go back by themselves when they are switched off (see pool_object.hpp).
+//
+//   ObjectPoolVask<PoolObject> cubes(cubeTemplate, 20);   // 20 made up front, switched off
+//   PoolObject& c = cubes.Pull(spawnPoint);               // on, at the spawn point
+//   c.Object().SetActive(false);                           // back on the stack
+//
+// The pool never destroys, caps or shrinks: it grows by one object whenever it is pulled empty.
+// It keeps weak references, so an object destroyed from outside while pooled is skipped by Pull.
+// A pool may go before the objects it handed out: their return then only switches them off.
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/math.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/scene_object.hpp"
+
+namespace hopfill {
+
+/// Something that hands out T and takes it back.
+template <typename T>
+class IPool {
+ public:
+  virtual ~IPool() = default;
+  virtual T& Pull() = 0;
+  virtual void Push(T& t) = 0;
+};
+
+/// An object that knows how to go back to the pool it came from.
+template <typename T>
+class IPoolable {
+ public:
+  virtual ~IPoolable() = default;
+  virtual void Initialize(std::function<void(T&)> returnAction) = 0;
+  virtual void ReturnToPool() = 0;
+};
+
+namespace pool_detail {
+
+/// Live pools by slot and generation: the return callbacks a pool gives its objects carry only
+/// this id, so they fit a std::function without allocating and read as stale once the pool goes.
+struct PoolId {
+  std::uint32_t slot = 0;
+  std::uint32_t generation = 0;
+};
+PoolId RegisterPool(void* pool);
+void UnregisterPool(PoolId id);
+/// The pool of a live id; null once it has gone.
+void* FindPool(PoolId id);
+
+/// A copy of a template with the template's own placement (Engine::Instantiate places it).
+engine::SceneObject& BuildCopy(const engine::ObjectTemplate& tmpl);
+
+}  // namespace pool_detail
+
+template <typename T>
+class ObjectPoolVask : public IPool<T> {
+  static_assert(std::is_base_of_v<engine::Component, T> && std::is_base_of_v<IPoolable<T>, T>,
+                "ObjectPoolVask<T> needs a component type that implements IPoolable<T>");
+
+ public:
+  using Callback = std::function<void(T&)>;
+
+  /// Makes `numToSpawn` objects up front (none for 0 or less), each pushed and switched off.
+  /// The template must build an object with a T component.
+  ObjectPoolVask(engine::ObjectTemplate pooledObject, int numToSpawn)
+      : ObjectPoolVask(std::move(pooledObject), nullptr, nullptr, numToSpawn) {}
+  ObjectPoolVask(engine::ObjectTemplate pooledObject, Callback pullObject, Callback pushObject,
+                 int numToSpawn)
+      : pullObject(std::move(pullObject)),
+        pushObject(std::move(pushObject)),
+        objectTemplate(std::move(pooledObject)),
+        id_(pool_detail::RegisterPool(this)) {
+    for (int i = 0; i < numToSpawn; ++i) {
+      T& t = MakeOne();
+      pooledObjects.emplace_back(t);
+      t.Object().SetActive(false);
+    }
+  }
+  ~ObjectPoolVask() override { pool_detail::UnregisterPool(id_); }
+  ObjectPoolVask(const ObjectPoolVask&) = delete;
+  ObjectPoolVask& operator=(const ObjectPoolVask&) = delete;
+
+  /// How many objects wait on the stack.
+  [[nodiscard]] int PooledCount() const { return static_cast<int>(pooledObjects.size()); }
+
+  /// The object pushed last (a new one when none is left), switched on and bound to this pool;
+  /// the pull callback sees it before anything else touches it.
+  T& Pull() override {
+    T* t = nullptr;
+    while (!t && !pooledObjects.empty()) {
+      t = pooledObjects.back().Get();  // null for an object destroyed while pooled
+      pooledObjects.pop_back();
+    }
+    if (!t) t = &MakeOne();
+    t->Object().SetActive(true);
+    const pool_detail::PoolId id = id_;
+    t->Initialize([id](T& back) {
+      if (void* p = pool_detail::FindPool(id)) static_cast<ObjectPoolVask*>(p)->Push(back);
+    });
+    if (pullObject) pullObject(*t);
+    return *t;
+  }
+  T& Pull(const engine::Vec3& position) {
+    T& t = Pull();
+    t.Transform().SetPosition(position);
+    return t;
+  }
+  T& Pull(const engine::Vec3& position, const engine::Quat& rotation) {
+    T& t = Pull(position);
+    t.Transform().SetRotation(rotation);
+    return t;
+  }
+  engine::SceneObject& PullSceneObject() { return Pull().Object(); }
+  engine::SceneObject& PullSceneObject(const engine::Vec3& position) {
+    return Pull(position).Object();
+  }
+  engine::SceneObject& PullSceneObject(const engine::Vec3& position, const engine::Quat& rotation) {
+    return Pull(position, rotation).Object();
+  }
+
+  /// Takes any T (from this pool or not): onto the stack, the push callback, then switched off.
+  /// The caller must not push an object that is already pooled: it would be handed out twice.
+  void Push(T& t) override {
+    pooledObjects.emplace_back(t);
+    if (pushObject) pushObject(t);
+    t.Object().SetActive(false);
+  }
+
+ protected:
+  Callback pullObject;
+  Callback pushObject;
+  std::vector<engine::Ref<T>> pooledObjects;  // the top is the back
+  engine::ObjectTemplate objectTemplate;
+
+ private:
+  T& MakeOne() {
+    engine::SceneObject& o = pool_detail::BuildCopy(objectTemplate);
+    T* t = o.GetComponent<T>();
+    HOPFILL_ASSERT(t != nullptr, "A stack pool's template has no component of the pool's type");
+    return *t;
+  }
+
+  pool_detail::PoolId id_;
+};
+
+}  // namespace hopfill

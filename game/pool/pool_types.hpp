@@ -1,0 +1,9 @@
+#pragma once
+#include "engine/io/type_registry.hpp"
+
+namespace hopfill {
+
+/// ObjectPool, PoolObject, SpawnerExample and ShapeShredder with their authored fields.
+void RegisterPoolTypes(engine::TypeRegistry& registry);
+
+}  // namespace hopfill
