@@ -1,5 +1,7 @@
 #include "game/pool/object_pool_vask.hpp"
 
+#include <algorithm>
+
 namespace hopfill::pool_detail {
 
 namespace {
@@ -19,7 +21,19 @@ std::vector<std::uint32_t>& FreeSlots() {
   return *free;
 }
 
+std::vector<const void*>& BeingPushed() {
+  static auto* objects = new std::vector<const void*>();
+  return *objects;
+}
+
 }  // namespace
+
+PushScope::PushScope(const void* object) { BeingPushed().push_back(object); }
+PushScope::~PushScope() { BeingPushed().pop_back(); }
+bool PushScope::Pushing(const void* object) {
+  const std::vector<const void*>& v = BeingPushed();
+  return std::find(v.begin(), v.end(), object) != v.end();
+}
 
 PoolId RegisterPool(void* pool) {
   std::vector<Slot>& slots = Slots();

@@ -53,6 +53,17 @@ void UnregisterPool(PoolId id);
 /// The pool of a live id; null once it has gone.
 void* FindPool(PoolId id);
 
+/// The objects whose switch-off a Push is doing now. Their own return hooks must not push them
+/// again, into this pool or the one that handed them out.
+class PushScope {
+ public:
+  explicit PushScope(const void* object);
+  ~PushScope();
+  PushScope(const PushScope&) = delete;
+  PushScope& operator=(const PushScope&) = delete;
+  [[nodiscard]] static bool Pushing(const void* object);
+};
+
 /// A copy of a template with the template's own placement (Engine::Instantiate places it).
 engine::SceneObject& BuildCopy(const engine::ObjectTemplate& tmpl);
 
@@ -101,6 +112,7 @@ class ObjectPoolVask : public IPool<T> {
     t->Object().SetActive(true);
     const pool_detail::PoolId id = id_;
     t->Initialize([id](T& back) {
+      if (pool_detail::PushScope::Pushing(&back)) return;  // already on its way into a pool
       if (void* p = pool_detail::FindPool(id)) static_cast<ObjectPoolVask*>(p)->Push(back);
     });
     if (pullObject) pullObject(*t);
@@ -129,6 +141,8 @@ class ObjectPoolVask : public IPool<T> {
   void Push(T& t) override {
     pooledObjects.emplace_back(t);
     if (pushObject) pushObject(t);
+    // Switching it off runs its return hook, which must not push it a second time.
+    const pool_detail::PushScope scope(&t);
     t.Object().SetActive(false);
   }
 
