@@ -1,6 +1,7 @@
 #include "engine/core/engine.hpp"
 
 #include <algorithm>
+#include <deque>
 
 #include "engine/core/log.hpp"
 
@@ -277,7 +278,21 @@ void Engine::DisableComponent(Component& c) {
 }
 
 void Engine::ObjectActivationChanged(SceneObject& root, bool /*wasActive*/) {
-  std::vector<Transform*> stack{&root.Transform()};
+  // Pools switch thousands of objects on and off a frame: the walk's stacks are kept and reused
+  // (one per nesting level, since a hook may switch other objects), so that allocates nothing.
+  thread_local std::deque<std::vector<Transform*>> stacks;
+  thread_local std::size_t depth = 0;
+  if (stacks.size() <= depth) stacks.emplace_back();
+  std::vector<Transform*>& stack = stacks[depth];
+  struct Level {
+    std::size_t& d;
+    std::vector<Transform*>& s;
+    ~Level() {
+      s.clear();
+      --d;
+    }
+  } level{++depth, stack};
+  stack.push_back(&root.Transform());
   while (!stack.empty()) {
     Transform* t = stack.back();
     stack.pop_back();
