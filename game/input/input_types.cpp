@@ -7,8 +7,10 @@
 namespace hopfill {
 
 void RegisterInputTypes(engine::TypeRegistry& r) {
+  // The input manager and the joystick have no authored values: what they hold is the state of
+  // the gestures, dumped for tests and bug reports and never read from a file.
   r.RegisterComponent<InputManagerExample>("InputManagerExample")
-      .Field("isMoving", &InputManagerExample::isMoving)
+      .ReadOnly("isMoving", [](const InputManagerExample& m) { return m.isMoving; })
       .ReadOnly("swipeCount", &InputManagerExample::SwipeCount)
       .ReadOnly("isDragging", &InputManagerExample::IsDragging)
       .ReadOnly("startTouch", &InputManagerExample::StartTouch)
@@ -16,8 +18,8 @@ void RegisterInputTypes(engine::TypeRegistry& r) {
   r.RegisterComponent<JoystickMovement>("JoystickMovement")
       .Field("innerJoystick", &JoystickMovement::innerJoystick)
       .Field("outerJoystick", &JoystickMovement::outerJoystick)
-      .Field("joystickVector", &JoystickMovement::joystickVector)
       .Property("description", &JoystickMovement::Description, &JoystickMovement::SetDescription)
+      .ReadOnly("joystickVector", [](const JoystickMovement& j) { return j.joystickVector; })
       .ReadOnly("joystickTouchPos", &JoystickMovement::JoystickTouchPos)
       .ReadOnly("joystickOriginalPos", &JoystickMovement::JoystickOriginalPos)
       .ReadOnly("joystickRadius", &JoystickMovement::JoystickRadius)
