@@ -7,8 +7,8 @@
 namespace hopfill {
 
 void RegisterInputTypes(engine::TypeRegistry& r) {
-  // The input manager and the joystick have no authored values: what they hold is the state of
-  // the gestures, dumped for tests and bug reports and never read from a file.
+  // The gesture state of the input manager and the joystick is dumped for tests and bug reports
+  // and never read from a file.
   r.RegisterComponent<InputManagerExample>("InputManagerExample")
       .ReadOnly("isMoving", [](const InputManagerExample& m) { return m.isMoving; })
       .ReadOnly("swipeCount", &InputManagerExample::SwipeCount)
