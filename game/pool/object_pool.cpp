@@ -23,11 +23,17 @@ const std::string& ObjectPool::TemplateName(const engine::ObjectTemplate& tmpl) 
   }
   std::string name = probe->Name();
   e.Destroy(*probe);
+  // A template made in code may have no name of its own to remember it by: ask it every time.
+  if (tmpl.name.empty()) {
+    unnamedTemplateName_ = std::move(name);
+    return unnamedTemplateName_;
+  }
   return templateNames_.emplace(tmpl.name, std::move(name)).first->second;
 }
 
 engine::SceneObject& ObjectPool::GetSceneObject(const engine::ObjectTemplate& tmpl) {
-  if (const auto it = objectPool.find(TemplateName(tmpl)); it != objectPool.end()) {
+  const std::string name = TemplateName(tmpl);
+  if (const auto it = objectPool.find(name); it != objectPool.end()) {
     auto& queue = it->second;
     while (!queue.empty()) {
       engine::SceneObject* o = queue.front().Get();
@@ -38,11 +44,11 @@ engine::SceneObject& ObjectPool::GetSceneObject(const engine::ObjectTemplate& tm
       }
     }
   }
-  return CreateNewObject(tmpl);
+  return CreateNewObject(tmpl, name);
 }
 
-engine::SceneObject& ObjectPool::CreateNewObject(const engine::ObjectTemplate& tmpl) {
-  const std::string name = TemplateName(tmpl);
+engine::SceneObject& ObjectPool::CreateNewObject(const engine::ObjectTemplate& tmpl,
+                                                 const std::string& name) {
   engine::SceneObject& copy = pool_detail::BuildCopy(tmpl);
   copy.SetName(name);
   return copy;

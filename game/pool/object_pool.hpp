@@ -38,12 +38,15 @@ class ObjectPool : public engine::Component {
   void OnCreate() override;
 
  private:
-  engine::SceneObject& CreateNewObject(const engine::ObjectTemplate& tmpl);
-  /// The name of the object `tmpl` builds, learnt once per template.
+  /// A copy of `tmpl` given exactly the name `name` (the template's).
+  engine::SceneObject& CreateNewObject(const engine::ObjectTemplate& tmpl, const std::string& name);
+  /// The name of the object `tmpl` builds, learnt once per template file (every time for a
+  /// template without a name).
   const std::string& TemplateName(const engine::ObjectTemplate& tmpl);
 
   std::map<std::string, std::deque<engine::Ref<engine::SceneObject>>, std::less<>> objectPool;
   std::map<std::string, std::string, std::less<>> templateNames_;  // template file -> root name
+  std::string unnamedTemplateName_;  // the last one learnt of a template without a name
 };
 
 }  // namespace hopfill

@@ -63,6 +63,18 @@ TEST_F(NamePool, AnyObjectIsQueuedUnderItsOwnName) {
   EXPECT_EQ(pool->GetSceneObject(Bullet()).Name(), "Bullet");
 }
 
+TEST_F(NamePool, TemplatesWithoutANameAreToldApartByWhatTheyBuild) {
+  const auto unnamed = [](const char* root) {
+    return engine::ObjectTemplate{"", [root](engine::Engine& e, engine::Scene&) -> engine::SceneObject& {
+                                    return e.CreateObject(root);
+                                  }};
+  };
+  auto& shell = world_.Engine().CreateObject("Shell");
+  pool->PoolSceneObject(shell);
+  EXPECT_EQ(pool->GetSceneObject(unnamed("Bullet")).Name(), "Bullet");
+  EXPECT_EQ(&pool->GetSceneObject(unnamed("Shell")), &shell);
+}
+
 TEST_F(NamePool, OnlyTheFirstLivePoolRegistersAndObjectsDestroyedWhileQueuedAreSkipped) {
   auto& second = world_.Engine().CreateObject("Second").AddComponent<ObjectPool>();
   EXPECT_EQ(ObjectPool::Instance.Get(), pool);
