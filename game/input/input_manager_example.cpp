@@ -111,8 +111,8 @@ engine::Routine InputManagerExample::MoveHorizontalRoutine(
   isMoving = false;
 }
 
-engine::Vec3 InputManagerExample::HoldToMoveHorizontalInput(const engine::Transform& playerTransform,
-                                                            float minX, float maxX, float xSpeed) {
+engine::Vec3 InputManagerExample::HoldToMoveHorizontalInput(
+    const engine::Transform& playerTransform, float minX, float maxX, float xSpeed) {
   float axis = 0;
   if (engine::Input::TouchCount() > 0) {
     const engine::Touch& t = engine::Input::GetTouch(0);

@@ -70,7 +70,8 @@ void JoystickMovement::OnDrag(const engine::PointerEvent& e) {
   const engine::Vec2 offset = e.position - joystickTouchPos;
   const float d = glm::length(offset);
   joystickVector = d > 1e-5f ? offset / d : engine::Vec2(0.0f);
-  MoveTo(innerJoystick, joystickTouchPos + joystickVector * (d < joystickRadius ? d : joystickRadius));
+  MoveTo(innerJoystick,
+         joystickTouchPos + joystickVector * (d < joystickRadius ? d : joystickRadius));
 }
 
 void JoystickMovement::OnPointerUp(const engine::PointerEvent&) {

@@ -23,7 +23,7 @@ class JoystickMovement : public engine::Component {
 
   engine::Ref<engine::SceneObject> innerJoystick;  // the knob
   engine::Ref<engine::SceneObject> outerJoystick;  // the ring, with a RectTransform
-  engine::Vec2 joystickVector{0.0f};  // unit direction of the drag; (0, 0) at rest
+  engine::Vec2 joystickVector{0.0f};               // unit direction of the drag; (0, 0) at rest
 
   /// Whether the knob is off centre.
   [[nodiscard]] bool IsMoving() const {

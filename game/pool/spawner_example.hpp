@@ -15,7 +15,7 @@ class SpawnerExample : public engine::Component {
  public:
   std::shared_ptr<const engine::ObjectTemplate> cubeTemplate;    // a PoolObject and a body
   std::shared_ptr<const engine::ObjectTemplate> sphereTemplate;  // a PoolObject and a body
-  int number = 0;  // = 0; cubes made up front
+  int number = 0;                                                // = 0; cubes made up front
 
   // Shared by every spawner and kept across scenes; each enabling replaces both (the objects of
   // the pools it replaces stay in their scene).

@@ -11,9 +11,9 @@
 namespace hopfill {
 
 struct TransformMoment {
-  engine::Vec3 position{0.0f};                    // world position
+  engine::Vec3 position{0.0f};                     // world position
   engine::Quat rotation = engine::QuatIdentity();  // world rotation
-  engine::Vec3 localScale{1.0f};                  // scale relative to the parent
+  engine::Vec3 localScale{1.0f};                   // scale relative to the parent
 
   TransformMoment() = default;
   /// Records the transform's world position, world rotation and local scale.

@@ -1,8 +1,8 @@
 // The demo scenes of the template's input and pooling pieces, each played headless by its own
 // input script from data/demos, as a player would play it, to the state its pieces promise.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "tests/app/scenario.hpp"
@@ -54,7 +54,8 @@ TEST_F(DemoScenes, SwipeLanesTwoRightsOneIgnoredAtTheLimitThenALeft) {
   EXPECT_NEAR(X(runner), 2.75f, 1e-3f);
   EXPECT_NEAR(runner["position"][2].get<float>(), 2.0f * 150 / 60, 1e-3f) << "2 units a second";
   int steps = 0;
-  for (const json& line : d["log"]) steps += line["text"].get<std::string>().rfind("target X : ", 0) == 0;
+  for (const json& line : d["log"])
+    steps += line["text"].get<std::string>().rfind("target X : ", 0) == 0;
   EXPECT_GE(steps, 36) << "three moves of twelve logged steps";
   EXPECT_LE(steps, 39);
 }

@@ -2,13 +2,13 @@
 // The scenario tests' fixture: runs the game's executable as a player, QA or a test script would,
 // with private save and config folders, and gives its exit status and output.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,7 +44,8 @@ class Scenario : public ::testing::Test {
 
   // Runs the game with `args` and private save and config folders.
   RunResult Run(std::vector<std::string> args) {
-    args.insert(args.begin(), {HOPFILL_EXE, "--save-dir", tmp + "/save", "--config-dir", tmp + "/config"});
+    args.insert(args.begin(),
+                {HOPFILL_EXE, "--save-dir", tmp + "/save", "--config-dir", tmp + "/config"});
     const std::string out = tmp + "/stdout", err = tmp + "/stderr";
     const pid_t pid = fork();
     if (pid == 0) {

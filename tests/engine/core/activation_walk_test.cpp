@@ -43,8 +43,8 @@ TEST(ActivationWalk, AHookThatSwitchesAnotherSubtreeLeavesBothWalksWhole) {
   log.clear();
 
   a.SetActive(false);
-  EXPECT_EQ(log, (std::vector<std::string>{"off A", "off A1", "off B", "off B1", "off B2", "off A1x",
-                                           "off A2"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"off A", "off A1", "off B", "off B1", "off B2",
+                                           "off A1x", "off A2"}));
   log.clear();
   a.SetActive(true);
   EXPECT_EQ(log, (std::vector<std::string>{"on A", "on A1", "on B", "on B1", "on B2", "on A1x",

@@ -38,14 +38,14 @@ TEST_F(Swipes, TheOffsetMustPassOneHundredPixelsAndADiagonalCountsAsVertical) {
     Flags flags;
   };
   const Case cases[] = {
-      {{100, 0}, {}},                               // exactly the threshold is not a swipe
+      {{100, 0}, {}},  // exactly the threshold is not a swipe
       {{0, -100}, {}},
-      {{70.7f, 70.7f}, {}},                         // 99.98 pixels
+      {{70.7f, 70.7f}, {}},  // 99.98 pixels
       {{100.5f, 0}, {false, false, true, false, false}},
       {{-101, 0}, {false, true, false, false, false}},
       {{0, 101}, {false, false, false, true, false}},
       {{0, -101}, {false, false, false, false, true}},
-      {{80, 80}, {false, false, false, true, false}},   // an exact diagonal is vertical
+      {{80, 80}, {false, false, false, true, false}},  // an exact diagonal is vertical
       {{80, -80}, {false, false, false, false, true}},
       {{-80, 80}, {false, false, false, true, false}},
       {{-120, 119}, {false, true, false, false, false}},  // a hair more across than up
@@ -255,8 +255,8 @@ TEST(VaskUtilityInput, WithNoInputManagerTheEntryPointsSayWhatIsMissingAndMoveNo
   EXPECT_EQ(world.CountLog(
                 "VaskUtility.HoldToMoveHorizontalInput needs an InputManagerExample in the scene"),
             1);
-  EXPECT_EQ(world.CountLog("VaskUtility.SwipeToMoveInput needs an InputManagerExample in the scene"),
-            1);
+  EXPECT_EQ(
+      world.CountLog("VaskUtility.SwipeToMoveInput needs an InputManagerExample in the scene"), 1);
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ class Joystick : public input_testing::InputTest {
     stick->outerJoystick = ring;
     world_.Step();
   }
-  engine::SceneObject& Element(const char* name, Vec2 centre, Vec2 size, engine::SceneObject& parent) {
+  engine::SceneObject& Element(const char* name, Vec2 centre, Vec2 size,
+                               engine::SceneObject& parent) {
     auto& o = engine().CreateObject(name, &parent.Transform());
     auto& r = o.AddComponent<engine::RectTransform>();
     r.SetAnchorMin({0, 0});
@@ -77,8 +78,8 @@ TEST_F(Joystick, TheKnobFollowsTheDragWithinTheRadiusAndTheDirectionIsAUnitVecto
     Vec2 direction;
   };
   const Case cases[] = {
-      {{650, 400}, {650, 400}, {1, 0}},        // inside the radius: under the pointer
-      {{900, 400}, {700, 400}, {1, 0}},        // beyond: on the circle, in the drag's direction
+      {{650, 400}, {650, 400}, {1, 0}},  // inside the radius: under the pointer
+      {{900, 400}, {700, 400}, {1, 0}},  // beyond: on the circle, in the drag's direction
       {{600, 100}, {600, 300}, {0, -1}},
       {{900, 800}, {660, 480}, {0.6f, 0.8f}},  // 300, 400 away: 100 along (0.6, 0.8)
   };
@@ -115,8 +116,7 @@ TEST_F(Joystick, TheDirectionTurnsWithTheCameraHeading) {
       {0, {600, 500}, {0, 1}},   // up: the camera's forward, world +z
       {0, {700, 400}, {1, 0}},   // right: the camera's right, world +x
       {90, {600, 500}, {1, 0}},  // turned 90 degrees: up is world +x
-      {90, {700, 400}, {0, -1}},
-      {180, {600, 500}, {0, -1}},
+      {90, {700, 400}, {0, -1}}, {180, {600, 500}, {0, -1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "yaw " << c.yaw << " knob " << c.knob.x << ", " << c.knob.y);

@@ -65,9 +65,10 @@ TEST_F(NamePool, AnyObjectIsQueuedUnderItsOwnName) {
 
 TEST_F(NamePool, TemplatesWithoutANameAreToldApartByWhatTheyBuild) {
   const auto unnamed = [](const char* root) {
-    return engine::ObjectTemplate{"", [root](engine::Engine& e, engine::Scene&) -> engine::SceneObject& {
-                                    return e.CreateObject(root);
-                                  }};
+    return engine::ObjectTemplate{
+        "", [root](engine::Engine& e, engine::Scene&) -> engine::SceneObject& {
+          return e.CreateObject(root);
+        }};
   };
   auto& shell = world_.Engine().CreateObject("Shell");
   pool->PoolSceneObject(shell);

@@ -76,7 +76,9 @@ TEST_F(StackPool, CallbacksSeeEachObjectAndThePullCallbackSeesItBeforeItIsPlaced
         seen.push_back("pull at y " + std::to_string(static_cast<int>(p.Transform().Position().y)) +
                        (p.Object().ActiveSelf() ? " on" : " off"));
       },
-      [&](PoolObject& p) { seen.push_back(std::string("push ") + (p.Object().ActiveSelf() ? "on" : "off")); },
+      [&](PoolObject& p) {
+        seen.push_back(std::string("push ") + (p.Object().ActiveSelf() ? "on" : "off"));
+      },
       1);
   EXPECT_TRUE(seen.empty()) << "objects made up front pass no callback";
   PoolObject& p = pool.Pull({1, 2, 3}, engine::QuatFromEuler({0, 90, 0}));

@@ -71,7 +71,8 @@ TEST_F(Helpers, HierarchyHelpersMoveAndDestroyEveryChild) {
   EXPECT_EQ(to.GetChild(2)->Object().Name(), "c");
   EXPECT_EQ(to.GetChild(1)->Position(), Vec3(1, 1, 1)) << "world placement kept";
 
-  const engine::ObjectTemplate tmpl{"t", [](engine::Engine& e, engine::Scene&) -> engine::SceneObject& {
+  const engine::ObjectTemplate tmpl{"t",
+                                    [](engine::Engine& e, engine::Scene&) -> engine::SceneObject& {
                                       return e.CreateObject("Spawned");
                                     }};
   engine::SceneObject& spawned =
@@ -126,7 +127,8 @@ TEST_F(Helpers, ShufflesComeOutInEveryOrderEquallyOften) {
   // over five of them, so a fair shuffle never fails this and a biased one (such as drawing
   // from the whole list at every step) always does.
   ASSERT_EQ(orders.size(), 6u);
-  for (const auto& [order, count] : orders) EXPECT_NEAR(count, kDraws / 6, 500) << order[0] << order[1] << order[2];
+  for (const auto& [order, count] : orders)
+    EXPECT_NEAR(count, kDraws / 6, 500) << order[0] << order[1] << order[2];
   EXPECT_NEAR(swapped, kDraws / 2, 600);
 
   std::vector<int> one{7};
