@@ -188,6 +188,26 @@ TEST_F(Lanes, ASwipeWhileAMoveRunsIsLostNotQueued) {
   EXPECT_LT(player.Transform().Position().x, 3.0f);
 }
 
+TEST_F(Lanes, AMoveEndsWithItsMoverOrItsManagerAndTheNextOneIsNotBlocked) {
+  Mover();
+  SwipeX(300);
+  ASSERT_TRUE(manager.isMoving);
+  engine().DestroyImmediate(player);  // the mover goes mid-move
+  world_.Step(2);
+  EXPECT_FALSE(manager.isMoving);
+
+  auto& runner = engine().CreateObject("Runner");
+  runner.AddComponent<Lane>();
+  SwipeX(-300);
+  ASSERT_TRUE(manager.isMoving);
+  manager.Object().SetActive(false);  // the manager is switched off mid-move
+  manager.Object().SetActive(true);
+  EXPECT_FALSE(manager.isMoving);
+  SwipeAndWait(-300);
+  EXPECT_EQ(manager.SwipeCount(), -1) << "one right, then two lefts";
+  EXPECT_LT(runner.Transform().Position().x, -2.5f);
+}
+
 TEST_F(Lanes, TheSwipeExampleRunsForwardWhileItChangesLane) {
   auto& runner = engine().CreateObject("Runner");
   runner.AddComponent<hopfill::PlayerMovementSwipeExample>();
