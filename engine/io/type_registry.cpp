@@ -473,9 +473,14 @@ void RegisterEngineTypes(TypeRegistry& registry) {
       .Property("fontSize", &Text::FontSize, &Text::SetFontSize)
       .Property("alignment", &Text::Alignment, &Text::SetAlignment)
       .Property("color", &Text::Color, &Text::SetColor)
-      .Property("raycastTarget", &Text::RaycastTarget, &Text::SetRaycastTarget);
+      .Property("raycastTarget", &Text::RaycastTarget, &Text::SetRaycastTarget)
+      .Property("richText", &Text::RichText, &Text::SetRichText);
   registry.RegisterComponent<Button>("Button")
-      .Property("interactable", &Button::Interactable, &Button::SetInteractable);
+      .Property("interactable", &Button::Interactable, &Button::SetInteractable)
+      .Field("targetGraphic", &Button::targetGraphic)
+      .Field("normalColor", &Button::normalColor)
+      .Field("pressedColor", &Button::pressedColor)
+      .Field("disabledColor", &Button::disabledColor);
   registry.RegisterComponent<Rigidbody>("Rigidbody")
       .Property("velocity", &Rigidbody::Velocity, &Rigidbody::SetVelocity)
       .Property("isKinematic", &Rigidbody::IsKinematic, &Rigidbody::SetIsKinematic)

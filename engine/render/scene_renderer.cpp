@@ -15,15 +15,15 @@
 #include "engine/core/log.hpp"
 #include "engine/core/renderer.hpp"
 #include "engine/render/meshes.hpp"
+#include "engine/render/text_cache.hpp"
 #include "engine/render/window.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
 
 namespace engine::render {
 namespace {
-
-constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 const char* const kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
@@ -142,11 +142,31 @@ struct GpuMesh {
   Vec3 halfExtents{0.0f};
 };
 
-struct TextLine {
-  std::string text;
+/// One thing the UI pass draws: a filled rectangle, or a text texture cut to a clip rectangle.
+struct UiItem {
+  UiInstance quad;
   GLuint texture = 0;
-  int width = 0, height = 0;
+  int clip[4] = {0, 0, 0, 0};  // x, y, width, height in pixels; for textures only
 };
+
+Color Tinted(const Color& c, const Color& tint) {
+  return {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a};
+}
+
+UiInstance Quad(float x0, float y0, float x1, float y1, const Color& c) {
+  return {{x0, y0, x1, y1}, {c.r, c.g, c.b, c.a}};
+}
+
+/// The sorting order of the outermost enabled canvas above `o`; 0 when under none.
+int RootCanvasOrder(const SceneObject& o) {
+  int order = 0;
+  for (const Transform* t = &o.Transform(); t; t = t->Parent()) {
+    for (const Canvas* c : t->Object().GetComponents<Canvas>()) {
+      if (c->Enabled()) order = c->sortingOrder;
+    }
+  }
+  return order;
+}
 
 // The light's travel direction: from above, a little from the left and from behind the viewer,
 // so that tops, fronts and sides of a box read as three different shades.
@@ -171,11 +191,8 @@ struct SceneRenderer::Impl {
   std::vector<UiInstance> uiRects;
   std::set<std::string> warnedMeshes;
 
-  TTF_Font* font = nullptr;
-  bool ttfInit = false;
-  bool fontWarned = false;
+  TextCache text;
   int fontSize = 20;
-  std::vector<TextLine> lines;
 
   void BuildMeshes() {
     glGenBuffers(1, &instanceBuffer);
@@ -233,71 +250,6 @@ struct SceneRenderer::Impl {
     glBindVertexArray(0);
   }
 
-  void ReleaseText() {
-    for (TextLine& l : lines) {
-      if (l.texture) glDeleteTextures(1, &l.texture);
-    }
-    lines.clear();
-  }
-
-  bool EnsureFont() {
-    if (font) return true;
-    if (fontWarned) return false;
-    if (!ttfInit) {
-      if (TTF_Init() != 0) {
-        Log::Warning("Text is not drawn: the font library did not start ({})", TTF_GetError());
-        fontWarned = true;
-        return false;
-      }
-      ttfInit = true;
-    }
-    font = TTF_OpenFont(kFontPath, fontSize);
-    if (!font) {
-      Log::Warning("Text is not drawn: cannot open the font {} ({})", kFontPath, TTF_GetError());
-      fontWarned = true;
-      return false;
-    }
-    return true;
-  }
-
-  // Rebuilds the texture of every line whose text changed.
-  void PrepareText(const std::vector<std::string>& overlay) {
-    if (overlay.empty() || !EnsureFont()) {
-      ReleaseText();
-      return;
-    }
-    for (std::size_t i = overlay.size(); i < lines.size(); ++i) {
-      if (lines[i].texture) glDeleteTextures(1, &lines[i].texture);
-    }
-    lines.resize(overlay.size());
-    for (std::size_t i = 0; i < overlay.size(); ++i) {
-      TextLine& l = lines[i];
-      if (l.texture && l.text == overlay[i]) continue;
-      if (l.texture) glDeleteTextures(1, &l.texture);
-      l = TextLine{overlay[i], 0, 0, 0};
-      if (overlay[i].empty()) continue;
-      SDL_Surface* rendered =
-          TTF_RenderUTF8_Blended(font, overlay[i].c_str(), SDL_Color{255, 255, 255, 255});
-      if (!rendered) continue;
-      SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
-      SDL_FreeSurface(rendered);
-      if (!rgba) continue;
-      glGenTextures(1, &l.texture);
-      glBindTexture(GL_TEXTURE_2D, l.texture);
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-      glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   rgba->pixels);
-      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-      l.width = rgba->w;
-      l.height = rgba->h;
-      SDL_FreeSurface(rgba);
-    }
-  }
 };
 
 ScreenBox LayoutRect(const RectTransform& rect, int screenWidth, int screenHeight) {
@@ -382,11 +334,12 @@ bool SceneRenderer::ContextAlive() const {
 
 SceneRenderer::~SceneRenderer() {
   Impl& m = *impl_;
-  if (m.font) TTF_CloseFont(m.font);
-  if (m.ttfInit) TTF_Quit();
-  if (!ContextAlive()) return;  // the context went with the window, and its GL objects with it
+  if (!ContextAlive()) {
+    m.text.Forget();  // the context went with the window, and its GL objects with it
+    return;
+  }
   window_.MakeCurrent();
-  m.ReleaseText();
+  m.text.Release();
   for (GpuMesh& g : m.meshes) {
     glDeleteVertexArrays(1, &g.vao);
     glDeleteBuffers(1, &g.vbo);
@@ -402,16 +355,19 @@ SceneRenderer::~SceneRenderer() {
 
 void SceneRenderer::SetOverlayFontSize(int pixels) {
   pixels = std::clamp(pixels, 4, 512);
-  if (pixels == impl_->fontSize) return;
   impl_->fontSize = pixels;
-  if (ContextAlive()) window_.MakeCurrent();
-  if (impl_->font) {
-    TTF_CloseFont(impl_->font);
-    impl_->font = nullptr;
-  }
-  impl_->fontWarned = false;
-  impl_->ReleaseText();
 }
+
+void SceneRenderer::SetFontPath(std::string path) {
+  if (ContextAlive()) {
+    window_.MakeCurrent();
+  } else {
+    impl_->text.Forget();
+  }
+  impl_->text.SetFontPath(std::move(path));
+}
+
+const std::string& SceneRenderer::FontPath() const { return impl_->text.FontPath(); }
 
 void SceneRenderer::Draw(Engine& engine) {
   HOPFILL_ASSERT(ContextAlive(),
@@ -428,7 +384,8 @@ void SceneRenderer::Draw(Engine& engine) {
   Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
   const Camera* camera = nullptr;
   std::vector<std::pair<SceneObject*, ScreenRect*>> rects;
-  std::vector<std::pair<SceneObject*, const Image*>> images;  // laid out on their canvas
+  std::vector<std::pair<SceneObject*, const Graphic*>> graphics;  // laid out on their canvas
+  std::vector<const Button*> buttons;
   const auto& names = MeshNames();
   for (const Scene* scene : {&engine.ActiveScene(), &engine.KeptScene()}) {
     for (SceneObject* o : scene->AllObjectsInHierarchyOrder()) {
@@ -466,8 +423,10 @@ void SceneRenderer::Draw(Engine& engine) {
           }
         } else if (auto* cam = dynamic_cast<const Camera*>(c.get()); cam && !camera) {
           camera = cam;
-        } else if (auto* img = dynamic_cast<const Image*>(c.get())) {
-          images.emplace_back(o, img);
+        } else if (auto* g = dynamic_cast<const Graphic*>(c.get())) {
+          graphics.emplace_back(o, g);
+        } else if (auto* b = dynamic_cast<const Button*>(c.get())) {
+          buttons.push_back(b);
         } else if (auto* sr = dynamic_cast<ScreenRect*>(c.get())) {
           rects.emplace_back(o, sr);
         }
@@ -521,69 +480,112 @@ void SceneRenderer::Draw(Engine& engine) {
     glBindVertexArray(0);
   }
 
-  // The UI pass: rectangles in one instanced draw, then each overlay line.
+  // The UI pass: ScreenRects, then the canvases' graphics (by the sorting order of their canvas,
+  // in hierarchy order within it), then the overlay; runs of rectangles go in one draw each.
   glDisable(GL_DEPTH_TEST);
-  m.uiRects.clear();
+  std::vector<UiItem> items;
   for (const auto& [object, rect] : rects) {
     const auto* rt = object->GetComponent<RectTransform>();
     if (!rt) continue;
     const ScreenBox box = LayoutRect(*rt, width, height);
-    m.uiRects.push_back({{box.min.x, box.min.y, box.max.x, box.max.y},
-                         {rect->color.r, rect->color.g, rect->color.b, rect->color.a}});
+    items.push_back({Quad(box.min.x, box.min.y, box.max.x, box.max.y, rect->color)});
   }
-  for (const auto& [object, image] : images) {
+  std::stable_sort(graphics.begin(), graphics.end(), [](const auto& a, const auto& b) {
+    return RootCanvasOrder(*a.first) < RootCanvasOrder(*b.first);
+  });
+  std::vector<std::pair<const Graphic*, Color>> looks;
+  for (const Button* b : buttons) {
+    if (const Graphic* g = b->TargetGraphic()) looks.emplace_back(g, b->LookColor());
+  }
+  m.text.BeginFrame();
+  for (const auto& [object, graphic] : graphics) {
     const auto* rt = object->GetComponent<RectTransform>();
     if (!rt) continue;
-    const UiRect box = LayoutOf(*rt, width, height).Screen();
-    const Color c = image->Color();
-    m.uiRects.push_back({{box.min.x, box.min.y, box.max.x, box.max.y}, {c.r, c.g, c.b, c.a}});
+    const UiLayout layout = LayoutOf(*rt, width, height);
+    const UiRect box = layout.Screen();
+    Color color = graphic->Color();
+    for (const auto& [g, tint] : looks) {
+      if (g == graphic) color = Tinted(color, tint);
+    }
+    const auto* label = dynamic_cast<const Text*>(graphic);
+    if (!label) {
+      items.push_back({Quad(box.min.x, box.min.y, box.max.x, box.max.y, color)});
+      continue;
+    }
+    const Vec2 size = box.Size();
+    if (size.x < 1 || size.y < 1) continue;
+    const int pixels =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(std::max(1, label->FontSize())) *
+                                                 layout.scale)));
+    const TextCache::Texture* tex =
+        m.text.Get({label, 0}, label->ShownText(), pixels, static_cast<int>(size.x),
+                   label->Alignment());
+    if (!tex) continue;
+    const auto w = static_cast<float>(tex->width), h = static_cast<float>(tex->height);
+    float x = box.min.x;
+    if (label->Alignment() == TextAlignment::Center) x += (size.x - w) * 0.5f;
+    if (label->Alignment() == TextAlignment::Right) x = box.max.x - w;
+    // Whole pixels keep the glyphs as sharp as they were rendered.
+    x = std::round(x);
+    const float y = std::round(box.min.y + (size.y - h) * 0.5f);
+    UiItem item{Quad(x, y, x + w, y + h, color), tex->id};
+    const int x0 = static_cast<int>(std::floor(box.min.x)), y0 = static_cast<int>(std::floor(box.min.y));
+    item.clip[0] = x0;
+    item.clip[1] = y0;
+    item.clip[2] = static_cast<int>(std::ceil(box.max.x)) - x0;
+    item.clip[3] = static_cast<int>(std::ceil(box.max.y)) - y0;
+    items.push_back(item);
+    ++stats_.textLabels;
   }
-  stats_.uiRects = static_cast<int>(m.uiRects.size());
-  m.PrepareText(overlay_);
+  stats_.uiRects = static_cast<int>(std::count_if(
+      items.begin(), items.end(), [](const UiItem& i) { return i.texture == 0; }));
+
+  // The overlay: top-left lines over dark bands that keep them readable over any scene.
   const float margin = 8;
   float y = static_cast<float>(height) - margin;
-  struct Placed {
-    const TextLine* line;
-    float x, y;
-  };
-  std::vector<Placed> placed;
-  for (const TextLine& l : m.lines) {
-    const float lineHeight = static_cast<float>(l.height > 0 ? l.height : m.fontSize);
+  for (std::size_t i = 0; i < overlay_.size(); ++i) {
+    const TextCache::Texture* tex =
+        m.text.Get({this, static_cast<int>(i)}, overlay_[i], m.fontSize, 0, TextAlignment::Left);
+    const float lineHeight = static_cast<float>(tex ? tex->height : m.fontSize);
     y -= lineHeight;
-    if (l.texture) {
-      placed.push_back({&l, margin, y});
-      // A dark band behind each line keeps it readable over any scene.
-      m.uiRects.push_back({{margin - 4, y - 2, margin + static_cast<float>(l.width) + 4,
-                            y + lineHeight + 2},
-                           {0, 0, 0, 0.45f}});
-    }
+    if (!tex) continue;
+    const auto w = static_cast<float>(tex->width);
+    items.push_back({Quad(margin - 4, y - 2, margin + w + 4, y + lineHeight + 2, {0, 0, 0, 0.45f})});
+    UiItem line{Quad(margin, y, margin + w, y + lineHeight, Color::White()), tex->id};
+    line.clip[2] = width;
+    line.clip[3] = height;
+    items.push_back(line);
+    ++stats_.textLines;
   }
+  m.text.EndFrame();
+  stats_.textUploads = m.text.Uploads();
+
   glUseProgram(m.uiProgram);
   glUniform2f(m.uScreen, static_cast<float>(width), static_cast<float>(height));
   glUniform1i(m.uTexture, 0);
+  glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(m.uiVao);
-  if (!m.uiRects.empty()) {
-    glBindBuffer(GL_ARRAY_BUFFER, m.uiInstances);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.uiRects.size() * sizeof(UiInstance)),
-                 m.uiRects.data(), GL_STREAM_DRAW);
-    glUniform1i(m.uTextured, 0);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(m.uiRects.size()));
-    ++stats_.drawCalls;
-  }
-  if (!placed.empty()) {
-    glUniform1i(m.uTextured, 1);
-    glActiveTexture(GL_TEXTURE0);
-    for (const Placed& p : placed) {
-      const UiInstance inst{{p.x, p.y, p.x + static_cast<float>(p.line->width),
-                             p.y + static_cast<float>(p.line->height)},
-                            {1, 1, 1, 1}};
-      glBindBuffer(GL_ARRAY_BUFFER, m.uiInstances);
-      glBufferData(GL_ARRAY_BUFFER, sizeof inst, &inst, GL_STREAM_DRAW);
-      glBindTexture(GL_TEXTURE_2D, p.line->texture);
-      glDrawArraysInstanced(GL_TRIANGLES, 0, 6, 1);
+  glBindBuffer(GL_ARRAY_BUFFER, m.uiInstances);
+  for (std::size_t i = 0; i < items.size();) {
+    if (items[i].texture == 0) {
+      m.uiRects.clear();
+      for (; i < items.size() && items[i].texture == 0; ++i) m.uiRects.push_back(items[i].quad);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.uiRects.size() * sizeof(UiInstance)),
+                   m.uiRects.data(), GL_STREAM_DRAW);
+      glUniform1i(m.uTextured, 0);
+      glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(m.uiRects.size()));
       ++stats_.drawCalls;
-      ++stats_.textLines;
+      continue;
     }
+    const UiItem& t = items[i++];
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(t.clip[0], t.clip[1], std::max(0, t.clip[2]), std::max(0, t.clip[3]));
+    glBufferData(GL_ARRAY_BUFFER, sizeof t.quad, &t.quad, GL_STREAM_DRAW);
+    glUniform1i(m.uTextured, 1);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, 1);
+    glDisable(GL_SCISSOR_TEST);
+    ++stats_.drawCalls;
   }
   glBindVertexArray(0);
   glUseProgram(0);

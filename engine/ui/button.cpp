@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/scene_object.hpp"
+#include "engine/ui/graphic.hpp"
+
 namespace engine {
 
 void ClickEvent::AddPersistentListener(std::function<void()> callback) {
@@ -59,5 +62,24 @@ bool Button::Click() {
 }
 
 void Button::OnPointerClick(const PointerEvent&) { Click(); }
+
+void Button::OnPointerDown(const PointerEvent&) {
+  if (interactable_) pressed_ = true;
+}
+
+void Button::OnPointerUp(const PointerEvent&) { pressed_ = false; }
+
+void Button::OnDisable() { pressed_ = false; }
+
+Graphic* Button::TargetGraphic() const {
+  if (targetGraphic) return targetGraphic.Get();
+  if (auto* image = Object().GetComponent<Image>()) return image;
+  return Object().GetComponent<Text>();
+}
+
+Color Button::LookColor() const {
+  if (!interactable_) return disabledColor;
+  return pressed_ ? pressedColor : normalColor;
+}
 
 }  // namespace engine

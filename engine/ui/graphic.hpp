@@ -31,7 +31,10 @@ class Image : public Graphic {};
 
 enum class TextAlignment { Left, Center, Right };
 
-/// A text label: one or more lines ('\n') drawn inside its rectangle, vertically centred.
+/// A text label drawn inside its rectangle in DejaVu Sans: lines break at '\n' and wrap at the
+/// rectangle's width, the block is vertically centred and placed by `alignment` across, and what
+/// does not fit is cut off at the rectangle's edges. With `richText` the tags <b>, <i>,
+/// <color=NAME> and <size=N> (and their closings) are taken out of what is drawn.
 class Text : public Graphic {
  public:
   // A member function cannot share its class's name, so the getter is GetText().
@@ -42,11 +45,17 @@ class Text : public Graphic {
   void SetFontSize(int size) { fontSize_ = size; }
   [[nodiscard]] TextAlignment Alignment() const { return alignment_; }  // = Center
   void SetAlignment(TextAlignment a) { alignment_ = a; }
+  /// Whether rich-text tags are taken out of what is drawn (= true).
+  [[nodiscard]] bool RichText() const { return richText_; }
+  void SetRichText(bool on) { richText_ = on; }
+  /// What is drawn: the text, without its rich-text tags when `richText` is on.
+  [[nodiscard]] std::string ShownText() const;
 
  private:
   std::string text_;
   int fontSize_ = 36;
   TextAlignment alignment_ = TextAlignment::Center;
+  bool richText_ = true;
 };
 
 }  // namespace engine
