@@ -14,6 +14,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/renderer.hpp"
+#include "engine/physics/raycast.hpp"
 #include "engine/render/meshes.hpp"
 #include "engine/render/text_cache.hpp"
 #include "engine/render/window.hpp"
@@ -274,19 +275,9 @@ View MakeView(const Camera* camera, int width, int height, const Vec3& boundsMin
   View v;
   const float aspect = static_cast<float>(std::max(1, width)) / static_cast<float>(std::max(1, height));
   if (camera) {
-    const Transform& t = camera->Transform();
-    const Vec3 eye = t.Position();
-    const Quat r = t.Rotation();
-    v.view = glm::lookAtLH(eye, eye + r * Vec3(0, 0, 1), r * Vec3(0, 1, 0));
-    const float nearClip = std::max(camera->nearClip, 1e-4f);
-    const float farClip = std::max(camera->farClip, nearClip + 1e-3f);
-    if (camera->orthographic) {
-      const float h = camera->orthographicSize, w = h * aspect;
-      v.projection = glm::orthoLH_NO(-w, w, -h, h, nearClip, farClip);
-    } else {
-      const float fov = glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f));
-      v.projection = glm::perspectiveLH_NO(fov, aspect, nearClip, farClip);
-    }
+    // The same matrices as the pointer's rays, so a press lands on what is seen.
+    v.view = CameraViewMatrix(*camera);
+    v.projection = CameraProjection(*camera, width, height);
     v.background = camera->background;
     return v;
   }

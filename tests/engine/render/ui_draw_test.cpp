@@ -5,6 +5,8 @@
 #include "engine/core/log.hpp"
 #include "engine/core/renderer.hpp"
 #include "engine/core/scene_object.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/physics/raycast.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
@@ -226,6 +228,50 @@ TEST(UiDraw, ButtonLooksFollowPressAndInteractable) {
   EXPECT_TRUE(near(centre(), Color{0, 0, 1, 1}));
   frame(false, true);
   EXPECT_EQ(clicks, 1);
+}
+
+// A press lands on what is drawn: every pixel the cube covers casts a ray that hits its collider,
+// and no other pixel does, through a turned perspective camera and an orthographic one.
+TEST(UiDraw, ThePointersRayHitsWhatIsDrawnThere) {
+  HOPFILL_OPEN_TEST_WINDOW(window, 96, 64);
+  for (const bool orthographic : {false, true}) {
+    SCOPED_TRACE(orthographic ? "orthographic" : "perspective");
+    testing_world::TestWorld world;
+    auto& e = world.Engine();
+    auto& camObject = e.CreateObject("Main Camera");
+    camObject.Transform().SetPosition({1, 2, -6});
+    camObject.Transform().SetEulerAngles({15, -10, 0});
+    auto& cam = camObject.AddComponent<engine::Camera>();
+    cam.background = Color::Black();
+    cam.orthographic = orthographic;
+    cam.orthographicSize = 3;
+    auto& cube = e.CreateObject("cube");
+    cube.Transform().SetPosition({-0.5f, 0.5f, 1});
+    auto& r = cube.AddComponent<engine::Renderer>();
+    r.SetMesh("cube");
+    r.GetMaterial().color = Color::Red();
+    r.GetMaterial().shading = "unlit";
+    cube.AddComponent<engine::BoxCollider>();
+    engine::render::SceneRenderer renderer(*window);
+    renderer.Draw(e);
+    const engine::Texture frame = window->ReadFrame();
+    int covered = 0, disagree = 0;
+    for (int y = 0; y < frame.Height(); ++y) {
+      for (int x = 0; x < frame.Width(); ++x) {
+        const Color p = frame.GetPixel(x, y);
+        const bool drawn = p.r > 0.9f, empty = p.r < 0.1f;
+        if (!drawn && !empty) continue;  // an edge pixel, half covered
+        const engine::Ray ray = engine::ScreenPointToRay(
+            cam, {static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f}, frame.Width(),
+            frame.Height());
+        const bool hit = engine::Raycast(e, ray).has_value();
+        covered += drawn ? 1 : 0;
+        disagree += hit != drawn ? 1 : 0;
+      }
+    }
+    EXPECT_GT(covered, 50);
+    EXPECT_EQ(disagree, 0);
+  }
 }
 
 }  // namespace
