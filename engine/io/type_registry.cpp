@@ -4,6 +4,7 @@
 
 #include "engine/physics/physics.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/click_actions.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
 
@@ -426,6 +427,69 @@ bool TypeRegistry::ComponentIsA(const std::string& name, const std::type_info& w
 
 // ---- the engine's own types -----------------------------------------------------------------
 
+namespace {
+
+// [{"target": "Canvas/Panel", "component": "LevelEndPanel", "method": "NextLevel"}, ...]
+void ReadClickListeners(Button& button, const Json& j, ReadContext& ctx) {
+  if (!j.is_array()) ctx.Fail(ctx.Describe(j) + " is not a list of click listeners");
+  std::vector<Button::AuthoredListener> list;
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    const ReadContext::Scope at(ctx, i);
+    const Json& e = j[i];
+    if (!e.is_object()) {
+      ctx.Fail(ctx.Describe(e) + R"( is not a click listener {"target", "component", "method"})");
+    }
+    for (const auto& [key, value] : e.items()) {
+      if (key != "target" && key != "component" && key != "method") {
+        const ReadContext::Scope in(ctx, key);
+        ctx.Fail("unknown field \"" + key + "\" (expected target, component, method)");
+      }
+    }
+    for (const char* key : {"target", "component", "method"}) {
+      if (!e.contains(key)) ctx.Fail(std::string("missing field \"") + key + "\"");
+    }
+    Button::AuthoredListener l;
+    {
+      const ReadContext::Scope in(ctx, "component");
+      detail::ReadString(e["component"], l.component, ctx);
+    }
+    {
+      const ReadContext::Scope in(ctx, "method");
+      detail::ReadString(e["method"], l.method, ctx);
+      if (!ClickActions::Find(l.component, l.method)) {
+        ctx.Fail("no click action " + l.component + "." + l.method +
+                 " is registered (ClickActions::Register)");
+      }
+    }
+    {
+      const ReadContext::Scope in(ctx, "target");
+      bool isNull = false;
+      const std::string& wanted = l.component;
+      SceneObject* o = detail::ReadObjectPath(
+          e["target"], ctx, isNull, [&wanted](const std::string& name) { return name == wanted; });
+      if (isNull) ctx.Fail("a click listener needs a target object, not null");
+      if (o && !ClickActions::Find(l.component, l.method)->find(*o)) {
+        ctx.Fail("the object " + ctx.Describe(e["target"]) + " has no " + l.component);
+      }
+      l.target = o;
+    }
+    list.push_back(std::move(l));
+  }
+  button.SetAuthoredListeners(std::move(list));
+}
+
+Json WriteClickListeners(const Button& button, WriteContext&) {
+  Json out = Json::array();
+  for (const Button::AuthoredListener& l : button.AuthoredListeners()) {
+    out.push_back({{"target", detail::WriteObjectPath(l.target.Get())},
+                   {"component", l.component},
+                   {"method", l.method}});
+  }
+  return out;
+}
+
+}  // namespace
+
 void RegisterEngineTypes(TypeRegistry& registry) {
   registry.RegisterComponent<Renderer>("Renderer")
       .Property("mesh", &Renderer::Mesh, [](Renderer& r, std::string m) { r.SetMesh(std::move(m)); })
@@ -480,7 +544,8 @@ void RegisterEngineTypes(TypeRegistry& registry) {
       .Field("targetGraphic", &Button::targetGraphic)
       .Field("normalColor", &Button::normalColor)
       .Field("pressedColor", &Button::pressedColor)
-      .Field("disabledColor", &Button::disabledColor);
+      .Field("disabledColor", &Button::disabledColor)
+      .Custom("onClick", ReadClickListeners, WriteClickListeners);
   registry.RegisterComponent<Rigidbody>("Rigidbody")
       .Property("velocity", &Rigidbody::Velocity, &Rigidbody::SetVelocity)
       .Property("isKinematic", &Rigidbody::IsKinematic, &Rigidbody::SetIsKinematic)

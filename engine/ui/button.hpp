@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <typeindex>
 #include <vector>
@@ -46,6 +47,8 @@ class ClickEvent {
   void RemoveListener(int id);
   /// Removes every listener added by code; authored ones stay.
   void RemoveAllListeners();
+  /// Removes the authored listeners (a data file wires them again).
+  void RemovePersistentListeners();
   void Invoke();
   [[nodiscard]] int ListenerCount() const { return static_cast<int>(listeners_.size()); }
 
@@ -69,6 +72,21 @@ class Graphic;
 
 class Button : public Component {
  public:
+  /// A click listener wired by a data file: `method` of the `component` (its registered type
+  /// name) on the `target` object, as ClickActions names it. It runs when the component is there
+  /// at the click; a target destroyed since is skipped.
+  struct AuthoredListener {
+    Ref<SceneObject> target;
+    std::string component;
+    std::string method;
+  };
+  [[nodiscard]] const std::vector<AuthoredListener>& AuthoredListeners() const {
+    return authored_;
+  }
+  /// Replaces the authored listeners (they become OnClick's persistent listeners). Touches no
+  /// object, so a data file's check pass may call it on a detached button.
+  void SetAuthoredListeners(std::vector<AuthoredListener> listeners);
+
   /// The graphic the looks tint (= none: the first Image, else Text, on the button's object).
   Ref<Graphic> targetGraphic;
   engine::Color normalColor = engine::Color::White();        // = white: the graphic as authored
@@ -101,6 +119,7 @@ class Button : public Component {
  private:
   bool interactable_ = true;
   bool pressed_ = false;
+  std::vector<AuthoredListener> authored_;
   ClickEvent onClick_;
 };
 
