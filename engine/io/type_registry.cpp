@@ -521,8 +521,13 @@ void RegisterEngineTypes(TypeRegistry& registry) {
       .Property("anchorMin", &RectTransform::AnchorMin, &RectTransform::SetAnchorMin)
       .Property("anchorMax", &RectTransform::AnchorMax, &RectTransform::SetAnchorMax)
       .Property("pivot", &RectTransform::Pivot, &RectTransform::SetPivot);
+  registry.RegisterEnum<ScreenMatchMode>("ScreenMatchMode",
+                                         {{"MatchWidthOrHeight", ScreenMatchMode::MatchWidthOrHeight},
+                                          {"Expand", ScreenMatchMode::Expand},
+                                          {"Shrink", ScreenMatchMode::Shrink}});
   registry.RegisterComponent<Canvas>("Canvas")
       .Field("referenceResolution", &Canvas::referenceResolution)
+      .Field("screenMatchMode", &Canvas::screenMatchMode)
       .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
       .Field("scaleWithScreenSize", &Canvas::scaleWithScreenSize)
       .Field("sortingOrder", &Canvas::sortingOrder);
