@@ -481,9 +481,19 @@ void SceneRenderer::Draw(Engine& engine) {
     const ScreenBox box = LayoutRect(*rt, width, height);
     items.push_back({Quad(box.min.x, box.min.y, box.max.x, box.max.y, rect->color)});
   }
-  std::stable_sort(graphics.begin(), graphics.end(), [](const auto& a, const auto& b) {
-    return RootCanvasOrder(*a.first) < RootCanvasOrder(*b.first);
-  });
+  {
+    std::vector<std::pair<int, std::size_t>> order;  // (canvas order, hierarchy position)
+    order.reserve(graphics.size());
+    for (std::size_t i = 0; i < graphics.size(); ++i) {
+      order.emplace_back(RootCanvasOrder(*graphics[i].first), i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<SceneObject*, const Graphic*>> sorted;
+    sorted.reserve(graphics.size());
+    for (const auto& [canvasOrder, i] : order) sorted.push_back(graphics[i]);
+    graphics = std::move(sorted);
+  }
   std::vector<std::pair<const Graphic*, Color>> looks;
   for (const Button* b : buttons) {
     if (const Graphic* g = b->TargetGraphic()) looks.emplace_back(g, b->LookColor());

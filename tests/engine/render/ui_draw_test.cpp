@@ -230,6 +230,29 @@ TEST(UiDraw, ButtonLooksFollowPressAndInteractable) {
   EXPECT_EQ(clicks, 1);
 }
 
+// Canvases are drawn by sorting order whatever order they were made in, and within a canvas a
+// child is drawn over its parent.
+TEST(UiDraw, HigherCanvasesAndChildrenAreDrawnOnTop) {
+  HOPFILL_OPEN_TEST_WINDOW(window, 108, 192);
+  UiScene scene;  // its canvas has order 0
+  auto& e = scene.world.Engine();
+  auto& upper = e.CreateObject("Upper");
+  upper.AddComponent<engine::Canvas>().sortingOrder = 1;
+  auto& top = scene.Element("top", {0.5f, 0.5f}, {0, 0}, {400, 400}, &upper);
+  top.AddComponent<engine::Image>().SetColor(Color::Red());
+  auto& under = scene.Element("under", {0.5f, 0.5f}, {0, 0}, {1000, 1000});  // made later
+  under.AddComponent<engine::Image>().SetColor(Color::Blue());
+  auto& child = scene.Element("child", {0, 0}, {0, 0}, {200, 200}, &under);
+  child.AddComponent<engine::Image>().SetColor(Color::Green());
+  engine::render::SceneRenderer renderer(*window);
+  renderer.Draw(e);
+  const engine::Texture frame = window->ReadFrame();
+  EXPECT_GT(frame.GetPixel(54, 96).r, 0.9f);   // the upper canvas's image
+  EXPECT_GT(frame.GetPixel(10, 56).g, 0.9f);   // the child over its parent, lower-left
+  EXPECT_GT(frame.GetPixel(90, 140).b, 0.9f);  // the parent where nothing covers it
+  EXPECT_EQ(renderer.LastStats().drawCalls, 1);  // all rectangles in one draw
+}
+
 // A press lands on what is drawn: every pixel the cube covers casts a ray that hits its collider,
 // and no other pixel does, through a turned perspective camera and an orthographic one.
 TEST(UiDraw, ThePointersRayHitsWhatIsDrawnThere) {
