@@ -533,14 +533,20 @@ void RegisterEngineTypes(TypeRegistry& registry) {
       .Field("sortingOrder", &Canvas::sortingOrder);
   registry.RegisterComponent<Image>("Image")
       .Property("color", &Image::Color, &Image::SetColor)
-      .Property("raycastTarget", &Image::RaycastTarget, &Image::SetRaycastTarget);
+      .Property("raycastTarget", &Image::RaycastTarget, &Image::SetRaycastTarget)
+      .Property("fillAmount", &Image::FillAmount, &Image::SetFillAmount);
   registry.RegisterEnum<TextAlignment>(
       "TextAlignment",
       {{"Left", TextAlignment::Left}, {"Center", TextAlignment::Center}, {"Right", TextAlignment::Right}});
+  registry.RegisterEnum<VerticalAlignment>("VerticalAlignment",
+                                           {{"Top", VerticalAlignment::Top},
+                                            {"Middle", VerticalAlignment::Middle},
+                                            {"Bottom", VerticalAlignment::Bottom}});
   registry.RegisterComponent<Text>("Text")
       .Property("text", &Text::GetText, [](Text& t, std::string s) { t.SetText(std::move(s)); })
       .Property("fontSize", &Text::FontSize, &Text::SetFontSize)
       .Property("alignment", &Text::Alignment, &Text::SetAlignment)
+      .Property("verticalAlignment", &Text::VerticalAlignment, &Text::SetVerticalAlignment)
       .Property("color", &Text::Color, &Text::SetColor)
       .Property("raycastTarget", &Text::RaycastTarget, &Text::SetRaycastTarget)
       .Property("richText", &Text::RichText, &Text::SetRichText);

@@ -510,7 +510,11 @@ void SceneRenderer::Draw(Engine& engine) {
     }
     const auto* label = dynamic_cast<const Text*>(graphic);
     if (!label) {
-      items.push_back({Quad(box.min.x, box.min.y, box.max.x, box.max.y, color)});
+      const auto* image = dynamic_cast<const Image*>(graphic);
+      const float fill = image ? std::clamp(image->FillAmount(), 0.0f, 1.0f) : 1.0f;
+      if (fill <= 0) continue;
+      const float right = box.min.x + (box.max.x - box.min.x) * fill;
+      items.push_back({Quad(box.min.x, box.min.y, right, box.max.y, color)});
       continue;
     }
     const Vec2 size = box.Size();
@@ -528,7 +532,10 @@ void SceneRenderer::Draw(Engine& engine) {
     if (label->Alignment() == TextAlignment::Right) x = box.max.x - w;
     // Whole pixels keep the glyphs as sharp as they were rendered.
     x = std::round(x);
-    const float y = std::round(box.min.y + (size.y - h) * 0.5f);
+    float y = box.min.y + (size.y - h) * 0.5f;
+    if (label->VerticalAlignment() == VerticalAlignment::Top) y = box.max.y - h;
+    if (label->VerticalAlignment() == VerticalAlignment::Bottom) y = box.min.y;
+    y = std::round(y);
     UiItem item{Quad(x, y, x + w, y + h, color), tex->id};
     const int x0 = static_cast<int>(std::floor(box.min.x)), y0 = static_cast<int>(std::floor(box.min.y));
     item.clip[0] = x0;

@@ -20,9 +20,9 @@
 // Then every enabled engine::Image and engine::Text under a canvas, laid out exactly as the
 // pointer hits them (engine::LayoutOf, canvas scaling included): canvases of a lower sorting
 // order first, and within a canvas in hierarchy order, so children are drawn over their parents.
-// An image fills its rectangle with its colour. A label is drawn in DejaVu Sans at its font size
-// times the canvas scale, wrapped at its rectangle's width, placed by its alignment, vertically
-// centred, in its colour, and cut off at its rectangle. A button's target graphic is tinted with
+// An image fills its rectangle (the left `fillAmount` of it) with its colour. A label is drawn in
+// DejaVu Sans at its font size times the canvas scale, wrapped at its rectangle's width, placed
+// by its two alignments, in its colour, and cut off at its rectangle. A button's target graphic is tinted with
 // the button's look (Button::LookColor). Label textures are kept between frames and made again
 // only when a label's text, pixel size, width or alignment changes (DrawStats::textUploads).
 // Then the overlay text lines, top-left.

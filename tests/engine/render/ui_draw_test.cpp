@@ -77,6 +77,7 @@ TEST(UiDraw, ALabelIsDrawnInsideItsRectangleInPortraitAndLandscape) {
     Vec2 anchor, position, size;
     const char* text;
     engine::TextAlignment alignment;
+    engine::VerticalAlignment vertical = engine::VerticalAlignment::Middle;
   } cases[] = {
       {"portrait, top centre", 270, 480, {0.5f, 1}, {0, -100}, {600, 160}, "Level 12",
        engine::TextAlignment::Center},
@@ -86,6 +87,10 @@ TEST(UiDraw, ALabelIsDrawnInsideItsRectangleInPortraitAndLandscape) {
        "Current level: 12 and many more words than the box can hold", engine::TextAlignment::Left},
       {"landscape, right edge, right-aligned", 640, 360, {1, 0.5f}, {-30, 0}, {400, 120},
        "<b>Coins</b> <color=yellow>99</color>", engine::TextAlignment::Right},
+      {"portrait, a tall box, text at its top", 270, 480, {0.5f, 0.5f}, {0, 0}, {800, 900},
+       "Level\ncomplete", engine::TextAlignment::Center, engine::VerticalAlignment::Top},
+      {"landscape, a tall box, text at its bottom", 640, 360, {0.5f, 0.5f}, {0, 0}, {800, 900},
+       "Retry", engine::TextAlignment::Left, engine::VerticalAlignment::Bottom},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -96,6 +101,7 @@ TEST(UiDraw, ALabelIsDrawnInsideItsRectangleInPortraitAndLandscape) {
     label.SetText(c.text);
     label.SetFontSize(90);
     label.SetAlignment(c.alignment);
+    label.SetVerticalAlignment(c.vertical);
     label.SetColor(Color::Green());
     engine::render::SceneRenderer renderer(*window);
     renderer.Draw(scene.world.Engine());
@@ -109,6 +115,14 @@ TEST(UiDraw, ALabelIsDrawnInsideItsRectangleInPortraitAndLandscape) {
     const Counts n = CountText(window->ReadFrame(), r, Color::Green());
     EXPECT_GT(n.inside, 30);
     EXPECT_EQ(n.strayOutside, 0);
+    // Where the alignments put it: the text's pixels lie in the third of the box they name.
+    if (c.vertical != engine::VerticalAlignment::Middle) {
+      const float third = (r.max.y - r.min.y) / 3;
+      engine::UiRect part = r;
+      if (c.vertical == engine::VerticalAlignment::Top) part.min.y = r.max.y - third;
+      if (c.vertical == engine::VerticalAlignment::Bottom) part.max.y = r.min.y + third;
+      EXPECT_EQ(CountText(window->ReadFrame(), part, Color::Green()).inside, n.inside);
+    }
 
     // The pointer hits the same rectangle that was drawn.
     scene.world.Engine().Input().SetScreenSize(window->Width(), window->Height());
@@ -228,6 +242,28 @@ TEST(UiDraw, ButtonLooksFollowPressAndInteractable) {
   EXPECT_TRUE(near(centre(), Color{0, 0, 1, 1}));
   frame(false, true);
   EXPECT_EQ(clicks, 1);
+}
+
+// A bar's image drawn to its fill amount, from the left.
+TEST(UiDraw, AnImageIsDrawnToItsFillAmount) {
+  HOPFILL_OPEN_TEST_WINDOW(window, 108, 192);
+  UiScene scene;
+  auto& bar = scene.Element("bar", {0.5f, 0.5f}, {0, 0}, {1000, 100});  // x 4 .. 104 pixels
+  auto& image = bar.AddComponent<engine::Image>();
+  image.SetColor(Color::Red());
+  engine::render::SceneRenderer renderer(*window);
+  for (const float fill : {0.0f, 0.25f, 0.5f, 1.0f, 2.0f}) {
+    SCOPED_TRACE(fill);
+    image.SetFillAmount(fill);
+    renderer.Draw(scene.world.Engine());
+    const engine::Texture frame = window->ReadFrame();
+    int red = 0;
+    for (int x = 0; x < frame.Width(); ++x) red += frame.GetPixel(x, 96).r > 0.9f ? 1 : 0;
+    EXPECT_NEAR(red, 100 * std::min(fill, 1.0f), 1.0f);
+    if (fill > 0) {
+      EXPECT_GT(frame.GetPixel(5, 96).r, 0.9f);  // it grows from the left edge
+    }
+  }
 }
 
 // Canvases are drawn by sorting order whatever order they were made in, and within a canvas a
