@@ -107,8 +107,12 @@ using Log = std::vector<std::string>;
 
 TEST_F(PointerOn3D, APressGoesToTheNearestColliderUnderThePointer) {
   Box("far", {0, 0, 3});
-  Box("near", {0, 0, 0});
+  auto& nearBox = Box("near", {0, 0, 0});
   Box("right", {3, 0, 0});
+  const auto* raycaster = e().FindExtension<engine::PointerRaycaster>();
+  ASSERT_NE(raycaster, nullptr);  // made by the first collider
+  EXPECT_EQ(raycaster->HitTest({100, 100}), &nearBox);
+  EXPECT_EQ(raycaster->HitTest({10, 190}), nullptr);
   Mouse({100, 100}, 1);
   EXPECT_EQ(TakeLog(), (Log{"near:down"}));
   Mouse({100, 100}, -1);
