@@ -1,6 +1,5 @@
 #include "engine/render/scene_renderer.hpp"
 
-#include <SDL2/SDL_ttf.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "engine/physics/raycast.hpp"
 #include "engine/render/meshes.hpp"
 #include "engine/render/text_cache.hpp"
+#include "engine/render/ui_pass.hpp"
 #include "engine/render/window.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
@@ -132,42 +132,11 @@ struct Instance {
 };
 static_assert(sizeof(Instance) == 80);
 
-struct UiInstance {
-  float rect[4];
-  float color[4];
-};
-
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ebo = 0;
   GLsizei indexCount = 0;
   Vec3 halfExtents{0.0f};
 };
-
-/// One thing the UI pass draws: a filled rectangle, or a text texture cut to a clip rectangle.
-struct UiItem {
-  UiInstance quad;
-  GLuint texture = 0;
-  int clip[4] = {0, 0, 0, 0};  // x, y, width, height in pixels; for textures only
-};
-
-Color Tinted(const Color& c, const Color& tint) {
-  return {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a};
-}
-
-UiInstance Quad(float x0, float y0, float x1, float y1, const Color& c) {
-  return {{x0, y0, x1, y1}, {c.r, c.g, c.b, c.a}};
-}
-
-/// The sorting order of the outermost enabled canvas above `o`; 0 when under none.
-int RootCanvasOrder(const SceneObject& o) {
-  int order = 0;
-  for (const Transform* t = &o.Transform(); t; t = t->Parent()) {
-    for (const Canvas* c : t->Object().GetComponents<Canvas>()) {
-      if (c->Enabled()) order = c->sortingOrder;
-    }
-  }
-  return order;
-}
 
 // The light's travel direction: from above, a little from the left and from behind the viewer,
 // so that tops, fronts and sides of a box read as three different shades.
@@ -189,7 +158,7 @@ struct SceneRenderer::Impl {
   GLuint instanceBuffer = 0;
   GLuint uiVao = 0, uiCorners = 0, uiInstances = 0;
   std::vector<Instance> instances;
-  std::vector<UiInstance> uiRects;
+  std::vector<UiInstance> uiRects;  // one run of rectangles
   std::set<std::string> warnedMeshes;
 
   TextCache text;
@@ -374,9 +343,7 @@ void SceneRenderer::Draw(Engine& engine) {
   std::vector<std::vector<Instance>> groups(kinds * 2);
   Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
   const Camera* camera = nullptr;
-  std::vector<std::pair<SceneObject*, ScreenRect*>> rects;
-  std::vector<std::pair<SceneObject*, const Graphic*>> graphics;  // laid out on their canvas
-  std::vector<const Button*> buttons;
+  UiSources ui;
   const auto& names = MeshNames();
   for (const Scene* scene : {&engine.ActiveScene(), &engine.KeptScene()}) {
     for (SceneObject* o : scene->AllObjectsInHierarchyOrder()) {
@@ -415,11 +382,11 @@ void SceneRenderer::Draw(Engine& engine) {
         } else if (auto* cam = dynamic_cast<const Camera*>(c.get()); cam && !camera) {
           camera = cam;
         } else if (auto* g = dynamic_cast<const Graphic*>(c.get())) {
-          graphics.emplace_back(o, g);
+          ui.graphics.emplace_back(o, g);
         } else if (auto* b = dynamic_cast<const Button*>(c.get())) {
-          buttons.push_back(b);
-        } else if (auto* sr = dynamic_cast<ScreenRect*>(c.get())) {
-          rects.emplace_back(o, sr);
+          ui.buttons.push_back(b);
+        } else if (auto* sr = dynamic_cast<const ScreenRect*>(c.get())) {
+          ui.rects.emplace_back(o, sr);
         }
       }
     }
@@ -475,78 +442,8 @@ void SceneRenderer::Draw(Engine& engine) {
   // in hierarchy order within it), then the overlay; runs of rectangles go in one draw each.
   glDisable(GL_DEPTH_TEST);
   std::vector<UiItem> items;
-  for (const auto& [object, rect] : rects) {
-    const auto* rt = object->GetComponent<RectTransform>();
-    if (!rt) continue;
-    const ScreenBox box = LayoutRect(*rt, width, height);
-    items.push_back({Quad(box.min.x, box.min.y, box.max.x, box.max.y, rect->color)});
-  }
-  {
-    std::vector<std::pair<int, std::size_t>> order;  // (canvas order, hierarchy position)
-    order.reserve(graphics.size());
-    for (std::size_t i = 0; i < graphics.size(); ++i) {
-      order.emplace_back(RootCanvasOrder(*graphics[i].first), i);
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::pair<SceneObject*, const Graphic*>> sorted;
-    sorted.reserve(graphics.size());
-    for (const auto& [canvasOrder, i] : order) sorted.push_back(graphics[i]);
-    graphics = std::move(sorted);
-  }
-  std::vector<std::pair<const Graphic*, Color>> looks;
-  for (const Button* b : buttons) {
-    if (const Graphic* g = b->TargetGraphic()) looks.emplace_back(g, b->LookColor());
-  }
   m.text.BeginFrame();
-  for (const auto& [object, graphic] : graphics) {
-    const auto* rt = object->GetComponent<RectTransform>();
-    if (!rt) continue;
-    const UiLayout layout = LayoutOf(*rt, width, height);
-    const UiRect box = layout.Screen();
-    Color color = graphic->Color();
-    for (const auto& [g, tint] : looks) {
-      if (g == graphic) color = Tinted(color, tint);
-    }
-    const auto* label = dynamic_cast<const Text*>(graphic);
-    if (!label) {
-      const auto* image = dynamic_cast<const Image*>(graphic);
-      const float fill = image ? std::clamp(image->FillAmount(), 0.0f, 1.0f) : 1.0f;
-      if (fill <= 0) continue;
-      const float right = box.min.x + (box.max.x - box.min.x) * fill;
-      items.push_back({Quad(box.min.x, box.min.y, right, box.max.y, color)});
-      continue;
-    }
-    const Vec2 size = box.Size();
-    if (size.x < 1 || size.y < 1) continue;
-    const int pixels =
-        std::max(1, static_cast<int>(std::lround(static_cast<float>(std::max(1, label->FontSize())) *
-                                                 layout.scale)));
-    const TextCache::Texture* tex =
-        m.text.Get({label, 0}, label->ShownText(), pixels, static_cast<int>(size.x),
-                   label->Alignment());
-    if (!tex) continue;
-    const auto w = static_cast<float>(tex->width), h = static_cast<float>(tex->height);
-    float x = box.min.x;
-    if (label->Alignment() == TextAlignment::Center) x += (size.x - w) * 0.5f;
-    if (label->Alignment() == TextAlignment::Right) x = box.max.x - w;
-    // Whole pixels keep the glyphs as sharp as they were rendered.
-    x = std::round(x);
-    float y = box.min.y + (size.y - h) * 0.5f;
-    if (label->VerticalAlignment() == VerticalAlignment::Top) y = box.max.y - h;
-    if (label->VerticalAlignment() == VerticalAlignment::Bottom) y = box.min.y;
-    y = std::round(y);
-    UiItem item{Quad(x, y, x + w, y + h, color), tex->id};
-    const int x0 = static_cast<int>(std::floor(box.min.x)), y0 = static_cast<int>(std::floor(box.min.y));
-    item.clip[0] = x0;
-    item.clip[1] = y0;
-    item.clip[2] = static_cast<int>(std::ceil(box.max.x)) - x0;
-    item.clip[3] = static_cast<int>(std::ceil(box.max.y)) - y0;
-    items.push_back(item);
-    ++stats_.textLabels;
-  }
-  stats_.uiRects = static_cast<int>(std::count_if(
-      items.begin(), items.end(), [](const UiItem& i) { return i.texture == 0; }));
+  ListUiItems(ui, width, height, m.text, items, stats_);
 
   // The overlay: top-left lines over dark bands that keep them readable over any scene.
   const float margin = 8;
