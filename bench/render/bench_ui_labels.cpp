@@ -40,7 +40,8 @@ struct LabelScene {
       r.SetAnchorMin({0, 1});
       r.SetAnchorMax({0, 1});
       r.SetPivot({0, 1});
-      r.SetAnchoredPosition({40.0f + static_cast<float>(i % 4) * 250, -40.0f - static_cast<float>(i / 4) * 180});
+      r.SetAnchoredPosition(
+          {40.0f + static_cast<float>(i % 4) * 250, -40.0f - static_cast<float>(i / 4) * 180});
       r.SetSizeDelta({240, 160});
       auto& t = o.AddComponent<engine::Text>();
       t.SetFontSize(60);

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <vector>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/renderer.hpp"
@@ -67,7 +66,7 @@ std::optional<float> IntersectSphere(const Ray& ray, const Vec3& centre, float r
   const Vec3 m = ray.origin - centre;
   const float b = glm::dot(m, ray.direction);
   const float c = glm::dot(m, m) - radius * radius;
-  if (c <= 0) return 0.0f;  // starts inside
+  if (c <= 0) return 0.0f;         // starts inside
   if (b > 0) return std::nullopt;  // outside and pointing away
   const float disc = b * b - c;
   if (disc < 0) return std::nullopt;

@@ -39,10 +39,12 @@ struct RaycastHit {
 /// `width` x `height` frame.
 [[nodiscard]] Ray ScreenPointToRay(const Camera& camera, const Vec2& screen, int width, int height);
 
-/// The distance along `ray` at which it enters the box (0 when it starts inside); nullopt on a miss.
+/// The distance along `ray` at which it enters the box (0 when it starts inside); nullopt on a
+/// miss.
 [[nodiscard]] std::optional<float> IntersectBox(const Ray& ray, const Vec3& min, const Vec3& max);
 /// The same for a sphere.
-[[nodiscard]] std::optional<float> IntersectSphere(const Ray& ray, const Vec3& centre, float radius);
+[[nodiscard]] std::optional<float> IntersectSphere(const Ray& ray, const Vec3& centre,
+                                                   float radius);
 
 /// The nearest enabled collider (triggers too) on an object active in the hierarchy of the
 /// engine's scenes that `ray` hits within `maxDistance`; nullopt when none. Colliders are the

@@ -19,9 +19,12 @@ constexpr int kMaxPixelSize = 512;
 
 int WrappedAlign(TextAlignment a) {
   switch (a) {
-    case TextAlignment::Left: return TTF_WRAPPED_ALIGN_LEFT;
-    case TextAlignment::Right: return TTF_WRAPPED_ALIGN_RIGHT;
-    case TextAlignment::Center: break;
+    case TextAlignment::Left:
+      return TTF_WRAPPED_ALIGN_LEFT;
+    case TextAlignment::Right:
+      return TTF_WRAPPED_ALIGN_RIGHT;
+    case TextAlignment::Center:
+      break;
   }
   return TTF_WRAPPED_ALIGN_CENTER;
 }

@@ -68,7 +68,7 @@ class TextCache {
 
   std::string fontPath_;
   bool ttfInit_ = false;
-  bool failed_ = false;  // the font could not be opened; said once
+  bool failed_ = false;             // the font could not be opened; said once
   std::map<int, TTF_Font*> fonts_;  // by pixel size
   std::map<Key, Entry> entries_;
   int uploads_ = 0;

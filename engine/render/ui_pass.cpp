@@ -80,12 +80,11 @@ void ListUiItems(const UiSources& sources, int width, int height, TextCache& tex
     }
     const Vec2 size = box.Size();
     if (size.x < 1 || size.y < 1) continue;
-    const int pixels =
-        std::max(1, static_cast<int>(std::lround(static_cast<float>(std::max(1, label->FontSize())) *
-                                                 layout.scale)));
-    const TextCache::Texture* tex =
-        text.Get({label, 0}, label->ShownText(), pixels, static_cast<int>(size.x),
-                   label->Alignment());
+    const int pixels = std::max(
+        1, static_cast<int>(
+               std::lround(static_cast<float>(std::max(1, label->FontSize())) * layout.scale)));
+    const TextCache::Texture* tex = text.Get({label, 0}, label->ShownText(), pixels,
+                                             static_cast<int>(size.x), label->Alignment());
     if (!tex) continue;
     const auto w = static_cast<float>(tex->width), h = static_cast<float>(tex->height);
     float x = box.min.x;
@@ -98,7 +97,8 @@ void ListUiItems(const UiSources& sources, int width, int height, TextCache& tex
     if (label->VerticalAlignment() == VerticalAlignment::Bottom) y = box.min.y;
     y = std::round(y);
     UiItem item{Quad(x, y, x + w, y + h, color), tex->id};
-    const int x0 = static_cast<int>(std::floor(box.min.x)), y0 = static_cast<int>(std::floor(box.min.y));
+    const int x0 = static_cast<int>(std::floor(box.min.x)),
+              y0 = static_cast<int>(std::floor(box.min.y));
     item.clip[0] = x0;
     item.clip[1] = y0;
     item.clip[2] = static_cast<int>(std::ceil(box.max.x)) - x0;
@@ -106,10 +106,9 @@ void ListUiItems(const UiSources& sources, int width, int height, TextCache& tex
     out.push_back(item);
     ++stats.textLabels;
   }
-  stats.uiRects += static_cast<int>(std::count_if(
-      out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-      [](const UiItem& i) { return i.texture == 0; }));
-
+  stats.uiRects +=
+      static_cast<int>(std::count_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                                     [](const UiItem& i) { return i.texture == 0; }));
 }
 
 }  // namespace engine::render

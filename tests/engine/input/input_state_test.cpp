@@ -1,8 +1,8 @@
+#include "engine/input/input_state.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "engine/input/input_state.hpp"
 
 namespace {
 

@@ -1,15 +1,16 @@
+#include "engine/physics/raycast.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/renderer.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/physics/physics.hpp"
-#include "engine/physics/raycast.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
 #include "tests/common/test_world.hpp"
@@ -32,7 +33,9 @@ TEST(Raycast, RaysMeetBoxesAndSpheres) {
       {"box behind the ray", {{0, 0, 5}, {0, 0, 1}}, false, std::nullopt},
       {"sphere behind the ray", {{0, 0, 5}, {0, 0, 1}}, true, std::nullopt},
       {"beside the box, parallel", {{0.6f, 0, -5}, {0, 0, 1}}, false, std::nullopt},
-      {"the box's corner region misses the sphere", {{0.45f, 0.45f, -5}, {0, 0, 1}}, true,
+      {"the box's corner region misses the sphere",
+       {{0.45f, 0.45f, -5}, {0, 0, 1}},
+       true,
        std::nullopt},
       {"starting inside", {{0, 0, 0}, {1, 0, 0}}, false, 0.0f},
   };
@@ -61,9 +64,15 @@ class NextFrameInput : public engine::InputSource {
 class Clickable : public engine::Component {
  public:
   std::vector<std::string>* log = nullptr;
-  void OnPointerDown(const engine::PointerEvent&) override { log->push_back(Object().Name() + ":down"); }
-  void OnPointerUp(const engine::PointerEvent&) override { log->push_back(Object().Name() + ":up"); }
-  void OnPointerClick(const engine::PointerEvent&) override { log->push_back(Object().Name() + ":click"); }
+  void OnPointerDown(const engine::PointerEvent&) override {
+    log->push_back(Object().Name() + ":down");
+  }
+  void OnPointerUp(const engine::PointerEvent&) override {
+    log->push_back(Object().Name() + ":up");
+  }
+  void OnPointerClick(const engine::PointerEvent&) override {
+    log->push_back(Object().Name() + ":click");
+  }
 };
 
 /// A 200 x 200 screen seen by a camera at z = -10 looking along +z (perspective, 60 degrees).

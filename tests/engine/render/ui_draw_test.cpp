@@ -47,7 +47,7 @@ struct UiScene {
 };
 
 struct Counts {
-  int inside = 0;      // pixels of (nearly) the text colour inside the rectangle
+  int inside = 0;        // pixels of (nearly) the text colour inside the rectangle
   int strayOutside = 0;  // pixels that are not the background outside it
 };
 
@@ -79,18 +79,56 @@ TEST(UiDraw, ALabelIsDrawnInsideItsRectangleInPortraitAndLandscape) {
     engine::TextAlignment alignment;
     engine::VerticalAlignment vertical = engine::VerticalAlignment::Middle;
   } cases[] = {
-      {"portrait, top centre", 270, 480, {0.5f, 1}, {0, -100}, {600, 160}, "Level 12",
+      {"portrait, top centre",
+       270,
+       480,
+       {0.5f, 1},
+       {0, -100},
+       {600, 160},
+       "Level 12",
        engine::TextAlignment::Center},
-      {"landscape, top centre", 640, 360, {0.5f, 1}, {0, -100}, {600, 160}, "Level 12",
+      {"landscape, top centre",
+       640,
+       360,
+       {0.5f, 1},
+       {0, -100},
+       {600, 160},
+       "Level 12",
        engine::TextAlignment::Center},
-      {"portrait, bottom-left corner, wrapped and cut", 270, 480, {0, 0}, {40, 40}, {500, 150},
-       "Current level: 12 and many more words than the box can hold", engine::TextAlignment::Left},
-      {"landscape, right edge, right-aligned", 640, 360, {1, 0.5f}, {-30, 0}, {400, 120},
-       "<b>Coins</b> <color=yellow>99</color>", engine::TextAlignment::Right},
-      {"portrait, a tall box, text at its top", 270, 480, {0.5f, 0.5f}, {0, 0}, {800, 900},
-       "Level\ncomplete", engine::TextAlignment::Center, engine::VerticalAlignment::Top},
-      {"landscape, a tall box, text at its bottom", 640, 360, {0.5f, 0.5f}, {0, 0}, {800, 900},
-       "Retry", engine::TextAlignment::Left, engine::VerticalAlignment::Bottom},
+      {"portrait, bottom-left corner, wrapped and cut",
+       270,
+       480,
+       {0, 0},
+       {40, 40},
+       {500, 150},
+       "Current level: 12 and many more words than the box can hold",
+       engine::TextAlignment::Left},
+      {"landscape, right edge, right-aligned",
+       640,
+       360,
+       {1, 0.5f},
+       {-30, 0},
+       {400, 120},
+       "<b>Coins</b> <color=yellow>99</color>",
+       engine::TextAlignment::Right},
+      {"portrait, a tall box, text at its top",
+       270,
+       480,
+       {0.5f, 0.5f},
+       {0, 0},
+       {800, 900},
+       "Level\ncomplete",
+       engine::TextAlignment::Center,
+       engine::VerticalAlignment::Top},
+      {"landscape, a tall box, text at its bottom",
+       640,
+       360,
+       {0.5f, 0.5f},
+       {0, 0},
+       {800, 900},
+       "Retry",
+       engine::TextAlignment::Left,
+       engine::VerticalAlignment::Bottom},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -107,9 +145,9 @@ TEST(UiDraw, ALabelIsDrawnInsideItsRectangleInPortraitAndLandscape) {
     renderer.Draw(scene.world.Engine());
     ASSERT_EQ(renderer.LastStats().textLabels, 1);
 
-    const engine::UiRect r =
-        engine::LayoutOf(*o.GetComponent<engine::RectTransform>(), window->Width(), window->Height())
-            .Screen();
+    const engine::UiRect r = engine::LayoutOf(*o.GetComponent<engine::RectTransform>(),
+                                              window->Width(), window->Height())
+                                 .Screen();
     EXPECT_GE(r.min.x, 0);
     EXPECT_LE(r.max.x, window->Width());
     const Counts n = CountText(window->ReadFrame(), r, Color::Green());
@@ -137,9 +175,11 @@ TEST(UiDraw, ALabelIsDrawnInsideItsRectangleInPortraitAndLandscape) {
 TEST(UiDraw, LabelsAreUploadedOnlyWhenTheirTextChanges) {
   HOPFILL_OPEN_TEST_WINDOW(window, 270, 480);
   UiScene scene;
-  auto& still = scene.Element("still", {0.5f, 1}, {0, -100}, {600, 160}).AddComponent<engine::Text>();
+  auto& still =
+      scene.Element("still", {0.5f, 1}, {0, -100}, {600, 160}).AddComponent<engine::Text>();
   still.SetText("Level 1");
-  auto& counter = scene.Element("counter", {0.5f, 0}, {0, 100}, {600, 160}).AddComponent<engine::Text>();
+  auto& counter =
+      scene.Element("counter", {0.5f, 0}, {0, 100}, {600, 160}).AddComponent<engine::Text>();
   counter.SetText("0");
   engine::render::SceneRenderer renderer(*window);
   renderer.Draw(scene.world.Engine());
@@ -283,9 +323,9 @@ TEST(UiDraw, HigherCanvasesAndChildrenAreDrawnOnTop) {
   engine::render::SceneRenderer renderer(*window);
   renderer.Draw(e);
   const engine::Texture frame = window->ReadFrame();
-  EXPECT_GT(frame.GetPixel(54, 96).r, 0.9f);   // the upper canvas's image
-  EXPECT_GT(frame.GetPixel(10, 56).g, 0.9f);   // the child over its parent, lower-left
-  EXPECT_GT(frame.GetPixel(90, 140).b, 0.9f);  // the parent where nothing covers it
+  EXPECT_GT(frame.GetPixel(54, 96).r, 0.9f);     // the upper canvas's image
+  EXPECT_GT(frame.GetPixel(10, 56).g, 0.9f);     // the child over its parent, lower-left
+  EXPECT_GT(frame.GetPixel(90, 140).b, 0.9f);    // the parent where nothing covers it
   EXPECT_EQ(renderer.LastStats().drawCalls, 1);  // all rectangles in one draw
 }
 

@@ -32,7 +32,8 @@ class ButtonData : public ::testing::Test {
       {"name": "Plain", "components": [{"type": "Other"}]},
       {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
         {"name": "Next", "components": [{"type": "RectTransform"}, {"type": "Image"},
-          {"type": "Button", "fields": {"onClick": )" + onClick + R"(}}]}]}]})";
+          {"type": "Button", "fields": {"onClick": )" +
+           onClick + R"(}}]}]}]})";
   }
   testing_world::TestWorld world;
   engine::TypeRegistry registry;
@@ -59,8 +60,9 @@ TEST_F(ButtonData, AuthoredListenersOutliveTheListenersOfCode) {
 
   engine::WriteContext w(registry);
   const engine::Json written = registry.WriteComponent(*button, w);
-  EXPECT_EQ(written.at("onClick"), engine::Json::parse(
-                         R"([{"target": "Panel", "component": "Panel", "method": "Next"}])"));
+  EXPECT_EQ(
+      written.at("onClick"),
+      engine::Json::parse(R"([{"target": "Panel", "component": "Panel", "method": "Next"}])"));
 
   // A target destroyed since is skipped, not called.
   world.Engine().DestroyImmediate(*scene.FindByPath("Panel"));

@@ -1,9 +1,10 @@
+#include "engine/ui/canvas.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/core/scene_object.hpp"
-#include "engine/ui/canvas.hpp"
 #include "tests/common/test_world.hpp"
 
 namespace {

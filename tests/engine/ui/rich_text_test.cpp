@@ -1,7 +1,8 @@
+#include "engine/ui/rich_text.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/ui/graphic.hpp"
-#include "engine/ui/rich_text.hpp"
 
 namespace {
 
