@@ -48,6 +48,7 @@ void Engine::Step(double frameSeconds) {
   // 1. input
   input_.BeginFrame();
   if (inputSource_ && !inputSource_->Poll(time_.Frames(), input_)) RequestQuit();
+  input_.ResolvePrimaryTouch();
   RunCallbacks(FramePhase::Input);
 
   // 2. starts

@@ -53,6 +53,7 @@ void InputState::BeginFrame() {
   mouseDown_.fill(false);
   mouseUp_.fill(false);
   mouseX_ = 0;
+  touchResolved_ = false;
   std::erase_if(touches_, [](const Touch& t) {
     return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
   });
@@ -94,6 +95,43 @@ void InputState::SetTouch(const Touch& t) {
     }
   }
   touches_.push_back(t);
+}
+
+void InputState::ResolvePrimaryTouch() {
+  if (touchResolved_) return;
+  touchResolved_ = true;
+  const auto ending = [](const Touch& t) {
+    return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+  };
+  if (primaryFinger_ >= 0) {
+    const auto it = std::find_if(touches_.begin(), touches_.end(),
+                                 [this](const Touch& t) { return t.fingerId == primaryFinger_; });
+    if (it == touches_.end()) {  // gone without an end: let go all the same
+      ReleaseMouse(0);
+      primaryFinger_ = -1;
+      return;
+    }
+    if (it->phase != TouchPhase::Stationary) mouse_ = it->position;
+    if (ending(*it)) {
+      ReleaseMouse(0);
+      primaryFinger_ = -1;
+    }
+    // A finger that lands in the frame the primary one lifts came while it was down: not primary.
+    return;
+  }
+  // A finger held from an earlier frame that is not the primary one landed while another was
+  // down; until it lifts, no new finger becomes the mouse.
+  const bool othersDown = std::any_of(touches_.begin(), touches_.end(), [](const Touch& t) {
+    return t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary;
+  });
+  if (othersDown) return;
+  for (const Touch& t : touches_) {
+    if (t.phase != TouchPhase::Began) continue;
+    primaryFinger_ = t.fingerId;
+    mouse_ = t.position;
+    PressMouse(0);
+    return;
+  }
 }
 
 float InputState::GetAxis(std::string_view name) const {

@@ -2,6 +2,15 @@
 // The input of one frame: keys and mouse buttons (went down / went up / held), the mouse position
 // and its "Mouse X" axis, touches, and the screen size. A source (the window, a script, a replay)
 // fills it at the start of each frame; game code reads it through engine::Input.
+//
+// The first touch is also the primary mouse button, as phones report it, whatever the source (the
+// window, a script, a replay): ResolvePrimaryTouch, which the engine calls once the frame's source
+// has written its input, makes a touch that began while no other finger was down press button 0
+// at its position; that finger's moves move the mouse, and its end or cancel releases the button.
+// Other fingers never touch the mouse. Because the rule runs after the source, whatever order the
+// source wrote in, a recording (which keeps what the source wrote) replays to the same state, and
+// a source that also reports the finger as a mouse press presses nothing twice (a held button
+// does not go down again).
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -53,6 +62,11 @@ class InputState {
   /// Adds to this frame's "Mouse X" axis (horizontal movement, in the axis' units).
   void AddMouseX(float delta) { mouseX_ += delta; }
   void SetTouch(const Touch& t);  // adds or updates by finger id
+  /// Applies this frame's touches to mouse button 0 and the mouse position (see the top of the
+  /// file). Runs once a frame: later calls before the next BeginFrame do nothing.
+  void ResolvePrimaryTouch();
+  /// The finger reported as the mouse now; -1 when none.
+  [[nodiscard]] int PrimaryFinger() const { return primaryFinger_; }
   void SetScreenSize(int width, int height) {
     screenWidth_ = width;
     screenHeight_ = height;
@@ -85,6 +99,8 @@ class InputState {
   Vec2 mouse_{0.0f};
   float mouseX_ = 0;
   std::vector<Touch> touches_;
+  int primaryFinger_ = -1;  // the finger that drives mouse button 0; -1 for none
+  bool touchResolved_ = false;
   int screenWidth_ = 1080;
   int screenHeight_ = 1920;
 };

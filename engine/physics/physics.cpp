@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/scene_object.hpp"
+#include "engine/physics/raycast.hpp"
 
 namespace engine {
 
@@ -53,7 +54,10 @@ void Rigidbody::OnEnable() { WorldOf(*this, true)->Add(*this); }
 void Rigidbody::OnDisable() {
   if (PhysicsWorld* w = WorldOf(*this, false)) w->Remove(*this);
 }
-void Collider::OnEnable() { WorldOf(*this, true)->Add(*this); }
+void Collider::OnEnable() {
+  WorldOf(*this, true)->Add(*this);
+  Object().OwnerEngine().Extension<PointerRaycaster>();  // colliders can be pressed from now on
+}
 void Collider::OnDisable() {
   if (PhysicsWorld* w = WorldOf(*this, false)) w->Remove(*this);
 }

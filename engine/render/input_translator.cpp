@@ -134,6 +134,8 @@ void InputTranslator::Apply(const SDL_Event& e, InputState& state) {
       return;
     }
     case SDL_MOUSEMOTION: {
+      // SDL's copy of a finger: the input state already makes the first touch the mouse.
+      if (e.motion.which == SDL_TOUCH_MOUSEID) return;
       state.SetMousePosition(PointToScreen(static_cast<float>(e.motion.x),
                                            static_cast<float>(e.motion.y)));
       const float sx = static_cast<float>(drawableWidth_) / static_cast<float>(windowWidth_);
@@ -142,6 +144,7 @@ void InputTranslator::Apply(const SDL_Event& e, InputState& state) {
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
+      if (e.button.which == SDL_TOUCH_MOUSEID) return;
       const int b = EngineButton(e.button.button);
       if (b < 0) return;
       state.SetMousePosition(PointToScreen(static_cast<float>(e.button.x),

@@ -10,6 +10,8 @@
 // Canceled when the window loses focus or the app goes to the background while it is down.
 // A finger that goes down and up within one frame is still seen as Began in that frame; its
 // Ended comes in the next frame, so a quick tap is never lost.
+// The mouse events SDL makes up from a finger (SDL_TOUCH_MOUSEID) are dropped: the input state
+// reports the first touch as the primary mouse button by itself, from every source alike.
 // Losing focus also releases every held key and mouse button, so none stays stuck down.
 #include <SDL2/SDL_events.h>
 

@@ -1,6 +1,5 @@
 #include "engine/render/scene_renderer.hpp"
 
-#include <SDL2/SDL_ttf.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -14,16 +13,18 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/renderer.hpp"
+#include "engine/physics/raycast.hpp"
 #include "engine/render/meshes.hpp"
+#include "engine/render/text_cache.hpp"
+#include "engine/render/ui_pass.hpp"
 #include "engine/render/window.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
 
 namespace engine::render {
 namespace {
-
-constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 const char* const kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
@@ -131,21 +132,10 @@ struct Instance {
 };
 static_assert(sizeof(Instance) == 80);
 
-struct UiInstance {
-  float rect[4];
-  float color[4];
-};
-
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ebo = 0;
   GLsizei indexCount = 0;
   Vec3 halfExtents{0.0f};
-};
-
-struct TextLine {
-  std::string text;
-  GLuint texture = 0;
-  int width = 0, height = 0;
 };
 
 // The light's travel direction: from above, a little from the left and from behind the viewer,
@@ -168,14 +158,11 @@ struct SceneRenderer::Impl {
   GLuint instanceBuffer = 0;
   GLuint uiVao = 0, uiCorners = 0, uiInstances = 0;
   std::vector<Instance> instances;
-  std::vector<UiInstance> uiRects;
+  std::vector<UiInstance> uiRects;  // one run of rectangles
   std::set<std::string> warnedMeshes;
 
-  TTF_Font* font = nullptr;
-  bool ttfInit = false;
-  bool fontWarned = false;
+  TextCache text;
   int fontSize = 20;
-  std::vector<TextLine> lines;
 
   void BuildMeshes() {
     glGenBuffers(1, &instanceBuffer);
@@ -233,71 +220,6 @@ struct SceneRenderer::Impl {
     glBindVertexArray(0);
   }
 
-  void ReleaseText() {
-    for (TextLine& l : lines) {
-      if (l.texture) glDeleteTextures(1, &l.texture);
-    }
-    lines.clear();
-  }
-
-  bool EnsureFont() {
-    if (font) return true;
-    if (fontWarned) return false;
-    if (!ttfInit) {
-      if (TTF_Init() != 0) {
-        Log::Warning("Text is not drawn: the font library did not start ({})", TTF_GetError());
-        fontWarned = true;
-        return false;
-      }
-      ttfInit = true;
-    }
-    font = TTF_OpenFont(kFontPath, fontSize);
-    if (!font) {
-      Log::Warning("Text is not drawn: cannot open the font {} ({})", kFontPath, TTF_GetError());
-      fontWarned = true;
-      return false;
-    }
-    return true;
-  }
-
-  // Rebuilds the texture of every line whose text changed.
-  void PrepareText(const std::vector<std::string>& overlay) {
-    if (overlay.empty() || !EnsureFont()) {
-      ReleaseText();
-      return;
-    }
-    for (std::size_t i = overlay.size(); i < lines.size(); ++i) {
-      if (lines[i].texture) glDeleteTextures(1, &lines[i].texture);
-    }
-    lines.resize(overlay.size());
-    for (std::size_t i = 0; i < overlay.size(); ++i) {
-      TextLine& l = lines[i];
-      if (l.texture && l.text == overlay[i]) continue;
-      if (l.texture) glDeleteTextures(1, &l.texture);
-      l = TextLine{overlay[i], 0, 0, 0};
-      if (overlay[i].empty()) continue;
-      SDL_Surface* rendered =
-          TTF_RenderUTF8_Blended(font, overlay[i].c_str(), SDL_Color{255, 255, 255, 255});
-      if (!rendered) continue;
-      SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
-      SDL_FreeSurface(rendered);
-      if (!rgba) continue;
-      glGenTextures(1, &l.texture);
-      glBindTexture(GL_TEXTURE_2D, l.texture);
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-      glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   rgba->pixels);
-      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-      l.width = rgba->w;
-      l.height = rgba->h;
-      SDL_FreeSurface(rgba);
-    }
-  }
 };
 
 ScreenBox LayoutRect(const RectTransform& rect, int screenWidth, int screenHeight) {
@@ -322,19 +244,9 @@ View MakeView(const Camera* camera, int width, int height, const Vec3& boundsMin
   View v;
   const float aspect = static_cast<float>(std::max(1, width)) / static_cast<float>(std::max(1, height));
   if (camera) {
-    const Transform& t = camera->Transform();
-    const Vec3 eye = t.Position();
-    const Quat r = t.Rotation();
-    v.view = glm::lookAtLH(eye, eye + r * Vec3(0, 0, 1), r * Vec3(0, 1, 0));
-    const float nearClip = std::max(camera->nearClip, 1e-4f);
-    const float farClip = std::max(camera->farClip, nearClip + 1e-3f);
-    if (camera->orthographic) {
-      const float h = camera->orthographicSize, w = h * aspect;
-      v.projection = glm::orthoLH_NO(-w, w, -h, h, nearClip, farClip);
-    } else {
-      const float fov = glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f));
-      v.projection = glm::perspectiveLH_NO(fov, aspect, nearClip, farClip);
-    }
+    // The same matrices as the pointer's rays, so a press lands on what is seen.
+    v.view = CameraViewMatrix(*camera);
+    v.projection = CameraProjection(*camera, width, height);
     v.background = camera->background;
     return v;
   }
@@ -382,11 +294,12 @@ bool SceneRenderer::ContextAlive() const {
 
 SceneRenderer::~SceneRenderer() {
   Impl& m = *impl_;
-  if (m.font) TTF_CloseFont(m.font);
-  if (m.ttfInit) TTF_Quit();
-  if (!ContextAlive()) return;  // the context went with the window, and its GL objects with it
+  if (!ContextAlive()) {
+    m.text.Forget();  // the context went with the window, and its GL objects with it
+    return;
+  }
   window_.MakeCurrent();
-  m.ReleaseText();
+  m.text.Release();
   for (GpuMesh& g : m.meshes) {
     glDeleteVertexArrays(1, &g.vao);
     glDeleteBuffers(1, &g.vbo);
@@ -402,16 +315,19 @@ SceneRenderer::~SceneRenderer() {
 
 void SceneRenderer::SetOverlayFontSize(int pixels) {
   pixels = std::clamp(pixels, 4, 512);
-  if (pixels == impl_->fontSize) return;
   impl_->fontSize = pixels;
-  if (ContextAlive()) window_.MakeCurrent();
-  if (impl_->font) {
-    TTF_CloseFont(impl_->font);
-    impl_->font = nullptr;
-  }
-  impl_->fontWarned = false;
-  impl_->ReleaseText();
 }
+
+void SceneRenderer::SetFontPath(std::string path) {
+  if (ContextAlive()) {
+    window_.MakeCurrent();
+  } else {
+    impl_->text.Forget();
+  }
+  impl_->text.SetFontPath(std::move(path));
+}
+
+const std::string& SceneRenderer::FontPath() const { return impl_->text.FontPath(); }
 
 void SceneRenderer::Draw(Engine& engine) {
   HOPFILL_ASSERT(ContextAlive(),
@@ -427,8 +343,7 @@ void SceneRenderer::Draw(Engine& engine) {
   std::vector<std::vector<Instance>> groups(kinds * 2);
   Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
   const Camera* camera = nullptr;
-  std::vector<std::pair<SceneObject*, ScreenRect*>> rects;
-  std::vector<std::pair<SceneObject*, const Image*>> images;  // laid out on their canvas
+  UiSources ui;
   const auto& names = MeshNames();
   for (const Scene* scene : {&engine.ActiveScene(), &engine.KeptScene()}) {
     for (SceneObject* o : scene->AllObjectsInHierarchyOrder()) {
@@ -466,10 +381,12 @@ void SceneRenderer::Draw(Engine& engine) {
           }
         } else if (auto* cam = dynamic_cast<const Camera*>(c.get()); cam && !camera) {
           camera = cam;
-        } else if (auto* img = dynamic_cast<const Image*>(c.get())) {
-          images.emplace_back(o, img);
-        } else if (auto* sr = dynamic_cast<ScreenRect*>(c.get())) {
-          rects.emplace_back(o, sr);
+        } else if (auto* g = dynamic_cast<const Graphic*>(c.get())) {
+          ui.graphics.emplace_back(o, g);
+        } else if (auto* b = dynamic_cast<const Button*>(c.get())) {
+          ui.buttons.push_back(b);
+        } else if (auto* sr = dynamic_cast<const ScreenRect*>(c.get())) {
+          ui.rects.emplace_back(o, sr);
         }
       }
     }
@@ -521,69 +438,59 @@ void SceneRenderer::Draw(Engine& engine) {
     glBindVertexArray(0);
   }
 
-  // The UI pass: rectangles in one instanced draw, then each overlay line.
+  // The UI pass: ScreenRects, then the canvases' graphics (by the sorting order of their canvas,
+  // in hierarchy order within it), then the overlay; runs of rectangles go in one draw each.
   glDisable(GL_DEPTH_TEST);
-  m.uiRects.clear();
-  for (const auto& [object, rect] : rects) {
-    const auto* rt = object->GetComponent<RectTransform>();
-    if (!rt) continue;
-    const ScreenBox box = LayoutRect(*rt, width, height);
-    m.uiRects.push_back({{box.min.x, box.min.y, box.max.x, box.max.y},
-                         {rect->color.r, rect->color.g, rect->color.b, rect->color.a}});
-  }
-  for (const auto& [object, image] : images) {
-    const auto* rt = object->GetComponent<RectTransform>();
-    if (!rt) continue;
-    const UiRect box = LayoutOf(*rt, width, height).Screen();
-    const Color c = image->Color();
-    m.uiRects.push_back({{box.min.x, box.min.y, box.max.x, box.max.y}, {c.r, c.g, c.b, c.a}});
-  }
-  stats_.uiRects = static_cast<int>(m.uiRects.size());
-  m.PrepareText(overlay_);
+  std::vector<UiItem> items;
+  m.text.BeginFrame();
+  ListUiItems(ui, width, height, m.text, items, stats_);
+
+  // The overlay: top-left lines over dark bands that keep them readable over any scene.
   const float margin = 8;
   float y = static_cast<float>(height) - margin;
-  struct Placed {
-    const TextLine* line;
-    float x, y;
-  };
-  std::vector<Placed> placed;
-  for (const TextLine& l : m.lines) {
-    const float lineHeight = static_cast<float>(l.height > 0 ? l.height : m.fontSize);
+  for (std::size_t i = 0; i < overlay_.size(); ++i) {
+    const TextCache::Texture* tex =
+        m.text.Get({this, static_cast<int>(i)}, overlay_[i], m.fontSize, 0, TextAlignment::Left);
+    const float lineHeight = static_cast<float>(tex ? tex->height : m.fontSize);
     y -= lineHeight;
-    if (l.texture) {
-      placed.push_back({&l, margin, y});
-      // A dark band behind each line keeps it readable over any scene.
-      m.uiRects.push_back({{margin - 4, y - 2, margin + static_cast<float>(l.width) + 4,
-                            y + lineHeight + 2},
-                           {0, 0, 0, 0.45f}});
-    }
+    if (!tex) continue;
+    const auto w = static_cast<float>(tex->width);
+    items.push_back({Quad(margin - 4, y - 2, margin + w + 4, y + lineHeight + 2, {0, 0, 0, 0.45f})});
+    UiItem line{Quad(margin, y, margin + w, y + lineHeight, Color::White()), tex->id};
+    line.clip[2] = width;
+    line.clip[3] = height;
+    items.push_back(line);
+    ++stats_.textLines;
   }
+  m.text.EndFrame();
+  stats_.textUploads = m.text.Uploads();
+
   glUseProgram(m.uiProgram);
   glUniform2f(m.uScreen, static_cast<float>(width), static_cast<float>(height));
   glUniform1i(m.uTexture, 0);
+  glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(m.uiVao);
-  if (!m.uiRects.empty()) {
-    glBindBuffer(GL_ARRAY_BUFFER, m.uiInstances);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.uiRects.size() * sizeof(UiInstance)),
-                 m.uiRects.data(), GL_STREAM_DRAW);
-    glUniform1i(m.uTextured, 0);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(m.uiRects.size()));
-    ++stats_.drawCalls;
-  }
-  if (!placed.empty()) {
-    glUniform1i(m.uTextured, 1);
-    glActiveTexture(GL_TEXTURE0);
-    for (const Placed& p : placed) {
-      const UiInstance inst{{p.x, p.y, p.x + static_cast<float>(p.line->width),
-                             p.y + static_cast<float>(p.line->height)},
-                            {1, 1, 1, 1}};
-      glBindBuffer(GL_ARRAY_BUFFER, m.uiInstances);
-      glBufferData(GL_ARRAY_BUFFER, sizeof inst, &inst, GL_STREAM_DRAW);
-      glBindTexture(GL_TEXTURE_2D, p.line->texture);
-      glDrawArraysInstanced(GL_TRIANGLES, 0, 6, 1);
+  glBindBuffer(GL_ARRAY_BUFFER, m.uiInstances);
+  for (std::size_t i = 0; i < items.size();) {
+    if (items[i].texture == 0) {
+      m.uiRects.clear();
+      for (; i < items.size() && items[i].texture == 0; ++i) m.uiRects.push_back(items[i].quad);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.uiRects.size() * sizeof(UiInstance)),
+                   m.uiRects.data(), GL_STREAM_DRAW);
+      glUniform1i(m.uTextured, 0);
+      glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(m.uiRects.size()));
       ++stats_.drawCalls;
-      ++stats_.textLines;
+      continue;
     }
+    const UiItem& t = items[i++];
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(t.clip[0], t.clip[1], std::max(0, t.clip[2]), std::max(0, t.clip[3]));
+    glBufferData(GL_ARRAY_BUFFER, sizeof t.quad, &t.quad, GL_STREAM_DRAW);
+    glUniform1i(m.uTextured, 1);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, 1);
+    glDisable(GL_SCISSOR_TEST);
+    ++stats_.drawCalls;
   }
   glBindVertexArray(0);
   glUseProgram(0);

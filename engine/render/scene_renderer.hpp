@@ -17,9 +17,15 @@
 // UI pass: every active ScreenRect (below) on an object with an engine::RectTransform is filled
 // with its colour, parents before children; its rectangle is laid out from the anchors of its
 // RectTransform inside its parent's rectangle, the screen for a root (canvas units are pixels).
-// Every enabled engine::Image is filled likewise, after the ScreenRects, laid out on its canvas
-// (engine::LayoutOf, canvas scaling included). engine::Text labels are not drawn yet.
-// Then the overlay text lines, top-left, in DejaVu Sans.
+// Then every enabled engine::Image and engine::Text under a canvas, laid out exactly as the
+// pointer hits them (engine::LayoutOf, canvas scaling included): canvases of a lower sorting
+// order first, and within a canvas in hierarchy order, so children are drawn over their parents.
+// An image fills its rectangle (the left `fillAmount` of it) with its colour. A label is drawn in
+// DejaVu Sans at its font size times the canvas scale, wrapped at its rectangle's width, placed
+// by its two alignments, in its colour, and cut off at its rectangle. A button's target graphic is tinted with
+// the button's look (Button::LookColor). Label textures are kept between frames and made again
+// only when a label's text, pixel size, width or alignment changes (DrawStats::textUploads).
+// Then the overlay text lines, top-left.
 //
 // The renderer owns GL objects of its window's context: destroy it before the window.
 #include <cstdint>
@@ -52,8 +58,10 @@ struct DrawStats {
   int drawCalls = 0;   // GL draw calls of both passes
   int meshDraws = 0;   // of them, instanced 3D draws
   int instances = 0;   // renderers drawn
-  int uiRects = 0;     // ScreenRects filled
+  int uiRects = 0;     // ScreenRects and Images filled
   int textLines = 0;   // overlay lines drawn
+  int textLabels = 0;  // engine::Text labels drawn
+  int textUploads = 0; // text textures made (labels and overlay lines whose text changed)
 };
 
 /// A view: where the camera is and how it projects. Exposed for tests and tools.
@@ -96,6 +104,11 @@ class SceneRenderer {
   [[nodiscard]] const std::vector<std::string>& OverlayText() const { return overlay_; }
   /// Pixel height of the overlay's font (= 20).
   void SetOverlayFontSize(int pixels);
+  /// The font file labels and the overlay are drawn with; "" (the default) for
+  /// fonts/DejaVuSans.ttf in the data folder when it is there, else the system's DejaVu Sans.
+  /// A font that cannot be opened is said once as an error line; text is then not drawn.
+  void SetFontPath(std::string path);
+  [[nodiscard]] const std::string& FontPath() const;
 
   [[nodiscard]] const DrawStats& LastStats() const { return stats_; }
   /// The names Draw knows as meshes.

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/core/scene_object.hpp"
+#include "engine/ui/click_actions.hpp"
+#include "engine/ui/graphic.hpp"
+
 namespace engine {
 
 void ClickEvent::AddPersistentListener(std::function<void()> callback) {
@@ -43,12 +47,29 @@ void ClickEvent::RemoveAllListeners() {
   std::erase_if(listeners_, [](const Listener& l) { return !l.persistent; });
 }
 
+void ClickEvent::RemovePersistentListeners() {
+  std::erase_if(listeners_, [](const Listener& l) { return l.persistent; });
+}
+
 void ClickEvent::Invoke() {
   if (listeners_.empty()) return;
   const std::vector<Listener> snapshot = listeners_;
   for (const Listener& l : snapshot) {
     if (l.life && !*l.life) continue;
     l.call();
+  }
+}
+
+void Button::SetAuthoredListeners(std::vector<AuthoredListener> listeners) {
+  authored_ = std::move(listeners);
+  onClick_.RemovePersistentListeners();
+  for (const AuthoredListener& l : authored_) {
+    const ClickActions::Action* action = ClickActions::Find(l.component, l.method);
+    if (!action) continue;  // the data file's check refuses these
+    onClick_.AddPersistentListener([target = l.target, action] {
+      if (!target) return;
+      if (Component* c = action->find(*target)) action->call(*c);
+    });
   }
 }
 
@@ -59,5 +80,24 @@ bool Button::Click() {
 }
 
 void Button::OnPointerClick(const PointerEvent&) { Click(); }
+
+void Button::OnPointerDown(const PointerEvent&) {
+  if (interactable_) pressed_ = true;
+}
+
+void Button::OnPointerUp(const PointerEvent&) { pressed_ = false; }
+
+void Button::OnDisable() { pressed_ = false; }
+
+Graphic* Button::TargetGraphic() const {
+  if (targetGraphic) return targetGraphic.Get();
+  if (auto* image = Object().GetComponent<Image>()) return image;
+  return Object().GetComponent<Text>();
+}
+
+Color Button::LookColor() const {
+  if (!interactable_) return disabledColor;
+  return pressed_ ? pressedColor : normalColor;
+}
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/ui/canvas.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/engine.hpp"
@@ -13,8 +14,14 @@ float Canvas::ScaleFactor(int width, int height) const {
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || width <= 0 || height <= 0) {
     return 1.0f;
   }
-  const float w = std::log2(static_cast<float>(width) / referenceResolution.x);
-  const float h = std::log2(static_cast<float>(height) / referenceResolution.y);
+  const float wide = static_cast<float>(width) / referenceResolution.x;
+  const float tall = static_cast<float>(height) / referenceResolution.y;
+  switch (screenMatchMode) {
+    case ScreenMatchMode::Expand: return std::min(wide, tall);
+    case ScreenMatchMode::Shrink: return std::max(wide, tall);
+    case ScreenMatchMode::MatchWidthOrHeight: break;
+  }
+  const float w = std::log2(wide), h = std::log2(tall);
   return std::exp2(w + (h - w) * Clamp01(matchWidthOrHeight));
 }
 

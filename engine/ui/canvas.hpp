@@ -4,9 +4,15 @@
 // rectangle is the whole screen.
 //
 // Canvas units: elements are authored for `referenceResolution`; with `scaleWithScreenSize` one
-// canvas unit is ScaleFactor() screen pixels, where the factor blends the width ratio and the
-// height ratio of the screen to the reference (geometrically, by `matchWidthOrHeight`: 0 follows
-// the width, 1 the height). Without it one unit is one pixel.
+// canvas unit is ScaleFactor() screen pixels, from the width ratio and the height ratio of the
+// screen to the reference, by `screenMatchMode`:
+// - Expand (the default): the smaller ratio, so the whole reference area fits on the screen
+//   (a portrait design on a desktop-shaped window keeps its full height, with room at the sides);
+// - Shrink: the larger ratio, so the reference area covers the screen (and is cut at two sides);
+// - MatchWidthOrHeight: the ratios blended geometrically by `matchWidthOrHeight` (0 follows the
+//   width, 1 the height).
+// Without it one unit is one pixel. The canvas itself always covers the whole screen: anchors
+// place elements relative to its edges, so an element anchored to a corner stays in that corner.
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
 #include "engine/input/input_state.hpp"
@@ -14,10 +20,13 @@
 
 namespace engine {
 
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
+
 class Canvas : public Component {
  public:
   Vec2 referenceResolution{1080.0f, 1920.0f};  // = 1080 x 1920, a portrait phone
-  float matchWidthOrHeight = 0.5f;             // = 0.5, 0 width .. 1 height
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::Expand;  // = Expand: the reference fits
+  float matchWidthOrHeight = 0.5f;  // = 0.5, 0 width .. 1 height (MatchWidthOrHeight only)
   bool scaleWithScreenSize = true;             // = true
   int sortingOrder = 0;  // = 0; a canvas of a higher order is drawn and hit above a lower one
 

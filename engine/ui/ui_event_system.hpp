@@ -22,8 +22,8 @@
 // - hover: OnPointerExit on the objects the pointer left (the element and its parents, the
 //   innermost first), then OnPointerEnter on those it entered (likewise). The mouse hovers all the
 //   time; a touch enters when it begins and exits when it ends.
-// While any touch is down the mouse is not read, so a platform that also reports the first finger
-// as the mouse does not press twice.
+// While any touch is down the mouse is not read: the input state also reports the first finger as
+// mouse button 0 (InputState::ResolvePrimaryTouch), and a finger must not press twice.
 #include <vector>
 
 #include "engine/core/component.hpp"

@@ -66,6 +66,7 @@ class Frames {
     state.BeginFrame();
     translator.StartFrame(state);
     for (const SDL_Event& e : events) translator.Apply(e, state);
+    state.ResolvePrimaryTouch();  // as the engine's frame does after its source
   }
   const engine::Touch* TouchById(int id) const {
     for (const auto& t : state.Touches()) {
@@ -211,6 +212,32 @@ TEST(InputTranslator, AQuickTapIsSeenBeganThenEnded) {
   f.Frame({});
   ASSERT_EQ(f.state.TouchCount(), 1);
   EXPECT_EQ(f.state.GetTouch(0).fingerId, 1);
+}
+
+// SDL sends a made-up mouse press for a finger as well; the finger alone presses the button.
+TEST(InputTranslator, AFingerIsTheMouseOnceNotTwice) {
+  Frames f;
+  SDL_Event synthDown = MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 180, 90);
+  synthDown.button.which = SDL_TOUCH_MOUSEID;
+  SDL_Event synthUp = MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 180, 90);
+  synthUp.button.which = SDL_TOUCH_MOUSEID;
+  SDL_Event synthMove = MouseMotion(0, 0, 40);
+  synthMove.motion.which = SDL_TOUCH_MOUSEID;
+  f.Frame({Finger(SDL_FINGERDOWN, 7, 0.25f, 0.25f), synthDown, synthMove});
+  EXPECT_TRUE(f.state.GetMouseButtonDown(0));
+  EXPECT_EQ(f.state.MousePosition(), Vec2(50, 75));  // the finger's place, not the copy's
+  EXPECT_EQ(f.state.GetAxis("Mouse X"), 0.0f);
+  f.Frame({Finger(SDL_FINGERMOTION, 7, 0.5f, 0.5f)});
+  EXPECT_TRUE(f.state.GetMouseButton(0));
+  EXPECT_EQ(f.state.MousePosition(), Vec2(100, 50));
+  f.Frame({Finger(SDL_FINGERUP, 7, 0.5f, 0.5f), synthUp});
+  EXPECT_TRUE(f.state.GetMouseButtonUp(0));
+  EXPECT_FALSE(f.state.GetMouseButton(0));
+  // A quick tap within one frame still presses in that frame and lets go in the next.
+  f.Frame({Finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f), Finger(SDL_FINGERUP, 8, 0.1f, 0.1f)});
+  EXPECT_TRUE(f.state.GetMouseButtonDown(0));
+  f.Frame({});
+  EXPECT_TRUE(f.state.GetMouseButtonUp(0));
 }
 
 TEST(InputTranslator, LosingFocusCancelsTouchesAndReleasesEverything) {
