@@ -75,13 +75,13 @@ TEST_F(Swipes, APressGivesOneSwipeAndTheNextNeedsANewPress) {
   EXPECT_TRUE(InputManagerExample::SwipeLeft);
 }
 
-TEST_F(Swipes, TouchesStartAndEndAPressButTheOffsetComesFromTheMouse) {
+TEST_F(Swipes, AFingerSwipesThroughThePointerTheEngineReportsForTheFirstTouch) {
   Touch(engine::TouchPhase::Began, {100, 100});
   EXPECT_TRUE(InputManagerExample::Tap);
   EXPECT_TRUE(manager.IsDragging());
   EXPECT_EQ(manager.StartTouch(), Vec2(100, 100));
   Touch(engine::TouchPhase::Moved, {400, 100});
-  EXPECT_FALSE(InputManagerExample::SwipeRight) << "the mouse button is not held";
+  EXPECT_TRUE(InputManagerExample::SwipeRight) << "the first touch holds the primary button";
   Touch(engine::TouchPhase::Ended, {400, 100});
   EXPECT_FALSE(manager.IsDragging());
   EXPECT_EQ(manager.StartTouch(), Vec2(0, 0));
