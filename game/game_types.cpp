@@ -1,8 +1,10 @@
 #include "game/game_types.hpp"
 
 #include "game/board/board_types.hpp"
+#include "game/flow/flow_types.hpp"
 #include "game/movers/mover_types.hpp"
 #include "game/save/resource.hpp"
+#include "game/ui/ui_types.hpp"
 
 namespace hopfill {
 
@@ -12,6 +14,8 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   RegisterSaveTypes(registry);
   RegisterBoardTypes(registry);
   RegisterMoverTypes(registry);
+  RegisterFlowTypes(registry);
+  RegisterUiTypes(registry);
 }
 
 }  // namespace hopfill

@@ -1,0 +1,59 @@
+#include "game/flow/flow_types.hpp"
+
+#include "engine/ui/button.hpp"
+#include "engine/ui/graphic.hpp"
+#include "game/flow/game_manager.hpp"
+#include "game/flow/level_goal.hpp"
+#include "game/flow/move_counter.hpp"
+#include "game/flow/scene_system.hpp"
+#include "game/movers/player_controller.hpp"
+
+namespace hopfill {
+
+void RegisterFlowTypes(engine::TypeRegistry& r) {
+  r.RegisterEnum<SceneTypes>("SceneTypes", {{"None", SceneTypes::None},
+                                            {"Logo", SceneTypes::Logo},
+                                            {"Loading", SceneTypes::Loading},
+                                            {"Game", SceneTypes::Game}});
+  r.RegisterEnum<LevelGoalState>("LevelGoalState", {{"playing", LevelGoalState::playing},
+                                                    {"won", LevelGoalState::won},
+                                                    {"lost", LevelGoalState::lost}});
+
+  r.RegisterComponent<GameManager>("GameManager")
+      .Field("hasTutorial", &GameManager::hasTutorial)
+      .ReadOnly("didWin", [](const GameManager& g, engine::WriteContext&) {
+        return engine::Json(g.didWin);
+      });
+
+  r.RegisterComponent<SceneSystem>("SceneSystem")
+      .Field("hasTutorial", &SceneSystem::hasTutorial)
+      .Field("interstitialLoadingScene", &SceneSystem::interstitialLoadingScene)
+      .Field("singleSceneGame", &SceneSystem::singleSceneGame)
+      .Field("sceneType", &SceneSystem::sceneType)
+      .ReadOnly("loadingProgress", [](const SceneSystem& s, engine::WriteContext&) {
+        return engine::FloatJson(s.LoadingProgress());
+      });
+
+  r.RegisterComponent<LevelGoal>("LevelGoal")
+      .Field("goalX", &LevelGoal::goalX)
+      .Field("goalY", &LevelGoal::goalY)
+      .Field("pause", &LevelGoal::pause)
+      .Field("nextButton", &LevelGoal::nextButton)
+      .Field("retryButton", &LevelGoal::retryButton)
+      .Field("marker", &LevelGoal::marker)
+      .Field("markerColor", &LevelGoal::markerColor)
+      .Field("player", &LevelGoal::player)
+      .ReadOnly("state", [](const LevelGoal& g, engine::WriteContext& c) {
+        return engine::FieldCodec<LevelGoalState>::Write(g.State(), c);
+      });
+
+  r.RegisterComponent<MoveCounter>("MoveCounter")
+      .Field("label", &MoveCounter::label)
+      .Field("prefix", &MoveCounter::prefix)
+      .Field("player", &MoveCounter::player)
+      .ReadOnly("moves", [](const MoveCounter& m, engine::WriteContext&) {
+        return engine::Json(m.Moves());
+      });
+}
+
+}  // namespace hopfill
