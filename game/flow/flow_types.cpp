@@ -6,6 +6,7 @@
 #include "game/flow/level_goal.hpp"
 #include "game/flow/move_counter.hpp"
 #include "game/flow/scene_system.hpp"
+#include "game/flow/sdk_manager.hpp"
 #include "game/movers/player_controller.hpp"
 
 namespace hopfill {
@@ -33,6 +34,8 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
       .ReadOnly("loadingProgress", [](const SceneSystem& s, engine::WriteContext&) {
         return engine::FloatJson(s.LoadingProgress());
       });
+
+  r.RegisterComponent<SDKManager>("SDKManager");
 
   r.RegisterComponent<LevelGoal>("LevelGoal")
       .Field("goalX", &LevelGoal::goalX)
