@@ -5,6 +5,7 @@
 #include "game/movers/mover_types.hpp"
 #include "game/save/resource.hpp"
 #include "game/ui/ui_types.hpp"
+#include "game/util/util_types.hpp"
 
 namespace hopfill {
 
@@ -16,6 +17,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   RegisterMoverTypes(registry);
   RegisterFlowTypes(registry);
   RegisterUiTypes(registry);
+  RegisterUtilTypes(registry);
 }
 
 }  // namespace hopfill

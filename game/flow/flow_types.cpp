@@ -2,9 +2,13 @@
 
 #include "engine/ui/button.hpp"
 #include "engine/ui/graphic.hpp"
+#include "game/flow/click_me.hpp"
+#include "game/flow/game_events.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/flow/level_goal.hpp"
 #include "game/flow/move_counter.hpp"
+#include "game/flow/placeholder_managers.hpp"
+#include "game/flow/scene_buttons.hpp"
 #include "game/flow/scene_system.hpp"
 #include "game/flow/sdk_manager.hpp"
 #include "game/movers/player_controller.hpp"
@@ -36,6 +40,22 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
       });
 
   r.RegisterComponent<SDKManager>("SDKManager");
+  r.RegisterComponent<RestartButton>("RestartButton");
+  r.RegisterComponent<TestSceneLoader>("TestSceneLoader");
+  r.RegisterComponent<SceneCanvasManager>("SceneCanvasManager")
+      .Field("nextButton", &SceneCanvasManager::nextButton);
+  r.RegisterComponent<StoreManager>("StoreManager");
+  r.RegisterComponent<HapticManager>("HapticManager");
+  r.RegisterComponent<CameraManager>("CameraManager");
+
+  r.RegisterAsset<GameEventsSO>("GameEventsSO");
+  r.RegisterComponent<ClickMe>("ClickMe").Field("OnVaskUp", &ClickMe::OnVaskUp);
+  r.RegisterComponent<EventResult>("EventResult")
+      .Field("OnVaskUp", &EventResult::OnVaskUp)
+      .Field("rnd", &EventResult::rnd)
+      .ReadOnly("currentIndex", [](const EventResult& e, engine::WriteContext&) {
+        return engine::Json(e.CurrentIndex());
+      });
 
   r.RegisterComponent<LevelGoal>("LevelGoal")
       .Field("goalX", &LevelGoal::goalX)
