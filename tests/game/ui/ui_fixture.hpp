@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,18 @@ class UiFixture : public ::testing::Test {
     engine::Settings::DeleteAll();
     hopfill::Saveable::SetPassword(kPass);
     world_ = std::make_unique<testing_world::TestWorld>();
+    // Mouse presses asked for with Press() go down in the next frame and up in the one after.
+    E().AddFrameCallback(engine::FramePhase::Input, [this] {
+      engine::InputState& in = E().Input();
+      if (releaseMouse_) in.ReleaseMouse(0);
+      releaseMouse_ = false;
+      if (pressAt_) {
+        in.SetMousePosition(*pressAt_);
+        in.PressMouse(0);
+        releaseMouse_ = true;
+        pressAt_.reset();
+      }
+    });
     hopfill::RegisterGameTypes(registry_);
     loader_ = std::make_unique<engine::DataLoader>(E(), registry_,
                                                    testing_world::SourceDir() + "/data");
@@ -131,10 +145,24 @@ class UiFixture : public ::testing::Test {
     return *c;
   }
 
+  /// The primary mouse button goes down at `at` in the next frame (and up in the one after).
+  void Press(engine::Vec2 at = {540.0f, 960.0f}) { pressAt_ = at; }
+
+  /// Runs `fn` inside the next frame (in its tween phase), as a button's handler runs inside the
+  /// frame of the click, so a scene load it asks for waits for the end of that frame.
+  void InNextFrame(std::function<void()> fn) {
+    auto once = std::make_shared<std::function<void()>>(std::move(fn));
+    E().AddFrameCallback(engine::FramePhase::Tweens, [once] {
+      if (*once) std::exchange(*once, nullptr)();
+    });
+  }
+
   [[nodiscard]] static int StoredLevel() { return engine::Settings::GetInt("CurrentLevel", 1); }
 
  private:
   std::string dir_;
+  std::optional<engine::Vec2> pressAt_;
+  bool releaseMouse_ = false;
   engine::TypeRegistry registry_;
   std::unique_ptr<engine::DataLoader> loader_;
   std::unique_ptr<testing_world::TestWorld> world_;

@@ -101,7 +101,7 @@ TEST_F(UiFixture, TheRestartButtonReloadsTheCurrentLevelsSceneWithoutAnEvent) {
   ui_test::HubProbe probe;
   auto& restart = Get<engine::Button>(ui_test::kInGame + "/NonRestricted/Buttons/RestartButton");
   At("Managers").SetName("Marked");  // a fresh build of the scene has no such object
-  EXPECT_TRUE(restart.Click());
+  InNextFrame([&] { EXPECT_TRUE(restart.Click()); });
   W().Step();
   EXPECT_NO_THROW(At("Managers")) << "the scene is built again";
   EXPECT_EQ(E().ActiveSceneIndex(), 3);
