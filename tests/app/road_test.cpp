@@ -41,11 +41,11 @@ class Road : public ::testing::Test {
   Road() : tmp(testing_world::MakeTempDir("hopfill-road")) {}
   ~Road() override { fs::remove_all(tmp); }
 
-  // Runs the shipped game headless with private save and config folders; the exit status.
-  int Run(std::vector<std::string> args) {
-    args.insert(args.begin(), {HOPFILL_EXE, "--headless", "--no-watch", "--data",
-                               testing_world::SourceDir() + "/data", "--save-dir", tmp + "/save",
-                               "--config-dir", tmp + "/config"});
+  // Runs the game headless on `data` (the shipped data folder by default) with private save and
+  // config folders; the exit status.
+  int Run(std::vector<std::string> args, std::string data = testing_world::SourceDir() + "/data") {
+    args.insert(args.begin(), {HOPFILL_EXE, "--headless", "--no-watch", "--data", data,
+                               "--save-dir", tmp + "/save", "--config-dir", tmp + "/config"});
     const std::string err = tmp + "/stderr";
     const pid_t pid = fork();
     if (pid == 0) {
@@ -190,6 +190,20 @@ TEST_F(Road, LogoLoadingLevelOneNextLevelTwoRetryLevelTwoAgain) {
   EXPECT_EQ((*FindObject(d, "GameCanvas/LogoCanvas"))["active"], false);
   EXPECT_EQ((*FindObject(d, "GameCanvas/LoadingCanvas"))["active"], false);
   EXPECT_EQ((*FindObject(d, "GameCanvas/InGameCanvas"))["active"], true);
+}
+
+TEST_F(Road, AnInterfaceTemplateMissingAnElementStopsTheGameAtLoadWithThePath) {
+  const std::string data = tmp + "/data";
+  fs::copy(testing_world::SourceDir() + "/data", data, fs::copy_options::recursive);
+  json ui = json::parse(ReadAll(data + "/prefabs/game_ui.json"));
+  // The in-game canvas's restricted part's end-of-game group's win group loses its button.
+  ui["children"][2]["children"][1]["children"][2]["children"][0].erase("children");
+  std::ofstream(data + "/prefabs/game_ui.json", std::ios::trunc) << ui.dump(2);
+  EXPECT_EQ(Run({"--frames", "1"}, data), 3);
+  EXPECT_NE(lastErr.find("prefabs/game_ui.json:"), std::string::npos) << lastErr;
+  EXPECT_NE(lastErr.find("the UI manager's path 2/1/2/0/0 (nexLevelButton) leads to no element"),
+            std::string::npos)
+      << lastErr;
 }
 
 }  // namespace
