@@ -8,6 +8,8 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
+#include "engine/ui/button.hpp"
+#include "game/flow/scene_buttons.hpp"
 #include "tests/game/flow/flow_fixture.hpp"
 
 namespace {
@@ -168,6 +170,43 @@ TEST_F(FlowFixture, TheFirstSceneSystemStaysRegisteredAndBothFollowSceneEnd) {
   E().LoadSceneNow(1);
   EXPECT_TRUE(SceneSystem::instance);
   EXPECT_EQ(SceneSystem::instance->Object().OwnerScene().BuildIndex(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FlowFixture, RestartReloadsTheSameLevelsSceneAndRaisesNothing) {
+  engine::Button* restart = nullptr;
+  engine::Button* next = nullptr;
+  SetScenes({Scene(SceneTypes::None), Scene(SceneTypes::None), Scene(SceneTypes::Game),
+             Scene(SceneTypes::Game, false, [&restart, &next](engine::Engine& e) {
+               engine::SceneObject& r = e.CreateObject("Restart");
+               restart = &r.AddComponent<engine::Button>();
+               r.AddComponent<hopfill::RestartButton>();
+               engine::SceneObject& n = e.CreateObject("Next");
+               next = &n.AddComponent<engine::Button>();
+               e.CreateObject("Canvas").AddComponent<hopfill::SceneCanvasManager>().nextButton = *next;
+             })});
+  hopfill::PreferenceManager::SetCurrentLevel(2);
+  E().LoadSceneNow(3);
+  W().Step();
+  engine::Log::Clear();
+  bool clicked = false;
+  const engine::Ref<engine::SceneObject> old = restart->Object();
+  InNextFrame([&] { clicked = restart->Click(); });
+  W().Step(2);
+  EXPECT_TRUE(clicked);
+  EXPECT_FALSE(old) << "the scene was loaded again";
+  EXPECT_EQ(E().ActiveSceneIndex(), 3);
+  EXPECT_EQ(hopfill::PreferenceManager::CurrentLevel(), 2) << "the stored level is left alone";
+  EXPECT_EQ(W().CountLog("Event Debug Level Fail Level_002"), 0) << "no OnSceneEnd";
+  EXPECT_EQ(W().CountLog("Event Debug Level Start Level_002"), 1) << "the reloaded scene started";
+  // The test path: without a TestSceneLoader its button only warns.
+  next->Click();
+  W().Step();
+  EXPECT_EQ(E().ActiveSceneIndex(), 3);
+  EXPECT_EQ(engine::Log::Lines().back().level, engine::LogLevel::Warning);
 }
 
 }  // namespace
