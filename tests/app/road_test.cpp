@@ -26,7 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr int kWidth = 1080, kHeight = 1920;
 const std::string kPanel = "GameCanvas/InGameCanvas/NonRestricted/LevelEndPanel";
 
 std::string ReadAll(const std::string& path) {
@@ -84,7 +83,7 @@ engine::Vec2 V2(const json& j) { return {j[0].get<float>(), j[1].get<float>()}; 
 
 // The screen rectangle of the element at `path`, laid out as the engine lays out the dumped
 // hierarchy: the canvas at its root covers the screen, every RectTransform below places its child.
-engine::UiRect ScreenRect(const json& dump, const std::string& path) {
+engine::UiRect ScreenRect(const json& dump, const std::string& path, int width, int height) {
   engine::UiLayout layout;
   std::string at;
   std::stringstream names(path);
@@ -100,7 +99,7 @@ engine::UiRect ScreenRect(const json& dump, const std::string& path) {
       canvas.referenceResolution = V2((*c)["referenceResolution"]);
       canvas.matchWidthOrHeight = (*c)["matchWidthOrHeight"].get<float>();
       canvas.scaleWithScreenSize = (*c)["scaleWithScreenSize"].get<bool>();
-      layout = engine::CanvasLayout(canvas, kWidth, kHeight);
+      layout = engine::CanvasLayout(canvas, width, height);
     } else if (const json* r = FindComponent(*o, "RectTransform")) {
       engine::RectTransform rect;
       rect.SetAnchorMin(V2((*r)["anchorMin"]));
@@ -131,65 +130,74 @@ TEST_F(Road, LogoLoadingLevelOneNextLevelTwoRetryLevelTwoAgain) {
   ASSERT_EQ(Run({"--frames", "110", "--dump", tmp + "/level1.json"}), 0) << lastErr;
   const json level1 = json::parse(ReadAll(tmp + "/level1.json"));
   ASSERT_EQ(level1["scene"]["index"], 2);
-  const engine::UiRect next = ScreenRect(level1, kPanel + "/NextButton");
-  const engine::UiRect retry = ScreenRect(level1, kPanel + "/RetryButton");
-  ASSERT_GT(next.Size().x, 0.0f);
-  ASSERT_GT(retry.Size().x, 0.0f);
-  // The first press may land anywhere; the middle of the screen is on no button.
-  const json anywhere = json::array({kWidth / 2, kHeight / 2});
+  // A phone held upright and turned on its side: the buttons are where the game draws them on
+  // each screen.
+  struct Screen {
+    int width, height;
+  };
+  for (const Screen screen : {Screen{1080, 1920}, Screen{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(screen.width) + " x " + std::to_string(screen.height));
+    const engine::UiRect next = ScreenRect(level1, kPanel + "/NextButton", screen.width, screen.height);
+    const engine::UiRect retry = ScreenRect(level1, kPanel + "/RetryButton", screen.width, screen.height);
+    ASSERT_GT(next.Size().x, 0.0f);
+    ASSERT_GT(retry.Size().x, 0.0f);
+    // The first press may land anywhere; the middle of the screen is on no button.
+    const json anywhere = json::array({screen.width / 2, screen.height / 2});
 
-  // Level 1 from frame 97 (1 s of logo, 0.5 s and the background load of the loading scene).
-  // Each start is a mouse press (the press-to-start screen reads the primary mouse button);
-  // the panel's buttons are pressed with a finger.
-  const auto mouse = [](int frame, const json& at, const char* button) {
-    json f = {{"frame", frame}, {"mouse", {{"position", at}}}};
-    f["mouse"][button] = json::array({0});
-    return f;
-  };
-  const auto finger = [](int frame, const json& at, const char* phase) {
-    json t = {{"id", 0}, {"phase", phase}, {"position", at}};
-    return json{{"frame", frame}, {"touches", json::array({t})}};
-  };
-  const auto tap = [&](int frame, const json& at) {
-    return json::array({mouse(frame, at, "down"), mouse(frame + 2, at, "up")});
-  };
-  const auto touch = [&](int frame, const json& at) {
-    return json::array({finger(frame, at, "began"), finger(frame + 2, at, "ended")});
-  };
-  json frames = json::array();
-  for (const json& part : {tap(110, anywhere), touch(120, At(next)), tap(140, anywhere),
-                           touch(150, At(retry)), tap(170, anywhere)}) {
-    for (const json& f : part) frames.push_back(f);
-  }
-  std::ofstream(tmp + "/road.json") << json{{"version", 1}, {"screen", {kWidth, kHeight}},
-                                            {"end_frame", 190}, {"frames", frames}}.dump(1);
-  ASSERT_EQ(Run({"--input", tmp + "/road.json", "--dump", tmp + "/road-dump.json"}), 0) << lastErr;
-  const json d = json::parse(ReadAll(tmp + "/road-dump.json"));
+    // Level 1 from frame 97 (1 s of logo, 0.5 s and the background load of the loading scene).
+    // Each start is a mouse press (the press-to-start screen reads the primary mouse button);
+    // the panel's buttons are pressed with a finger.
+    const auto mouse = [](int frame, const json& at, const char* button) {
+      json f = {{"frame", frame}, {"mouse", {{"position", at}}}};
+      f["mouse"][button] = json::array({0});
+      return f;
+    };
+    const auto finger = [](int frame, const json& at, const char* phase) {
+      json t = {{"id", 0}, {"phase", phase}, {"position", at}};
+      return json{{"frame", frame}, {"touches", json::array({t})}};
+    };
+    const auto tap = [&](int frame, const json& at) {
+      return json::array({mouse(frame, at, "down"), mouse(frame + 2, at, "up")});
+    };
+    const auto touch = [&](int frame, const json& at) {
+      return json::array({finger(frame, at, "began"), finger(frame + 2, at, "ended")});
+    };
+    json frames = json::array();
+    for (const json& part : {tap(110, anywhere), touch(120, At(next)), tap(140, anywhere),
+                             touch(150, At(retry)), tap(170, anywhere)}) {
+      for (const json& f : part) frames.push_back(f);
+    }
+    std::ofstream(tmp + "/road.json") << json{{"version", 1}, {"screen", {screen.width, screen.height}},
+                                              {"end_frame", 190}, {"frames", frames}}.dump(1);
+    fs::remove_all(tmp + "/config");  // a fresh stored level for each screen
+    ASSERT_EQ(Run({"--input", tmp + "/road.json", "--dump", tmp + "/road-dump.json"}), 0) << lastErr;
+    const json d = json::parse(ReadAll(tmp + "/road-dump.json"));
 
-  EXPECT_EQ(d["scene"]["index"], 3);
-  EXPECT_EQ(d["scene"]["name"], "Level02");
-  EXPECT_EQ(d["settings"]["CurrentLevel"], "2");
-  std::vector<std::string> analytics;
-  for (const json& line : d["log"]) {
-    const std::string text = line["text"];
-    if (text.rfind("Event Debug Level ", 0) == 0) analytics.push_back(text);
-    EXPECT_NE(line["level"], "error") << text;
+    EXPECT_EQ(d["scene"]["index"], 3);
+    EXPECT_EQ(d["scene"]["name"], "Level02");
+    EXPECT_EQ(d["settings"]["CurrentLevel"], "2");
+    std::vector<std::string> analytics;
+    for (const json& line : d["log"]) {
+      const std::string text = line["text"];
+      if (text.rfind("Event Debug Level ", 0) == 0) analytics.push_back(text);
+      EXPECT_NE(line["level"], "error") << text;
+    }
+    EXPECT_EQ(analytics, (std::vector<std::string>{
+                             "Event Debug Level Start Level_001", "Event Debug Level Win Level_001",
+                             "Event Debug Level Start Level_002", "Event Debug Level Fail Level_002",
+                             "Event Debug Level Start Level_002"}));
+    // The labels of the level being played, and the pre-game screen the last press hid.
+    EXPECT_EQ(TextAt(d, "GameCanvas/InGameCanvas/Restricted/Level/LevelBadge/LevelNumber"), "#2");
+    EXPECT_EQ(TextAt(d, "GameCanvas/InGameCanvas/Restricted/InGame/InGameProgress"),
+              "Current level: 1");
+    const json* preGame = FindObject(d, "GameCanvas/InGameCanvas/Restricted/PreGame");
+    ASSERT_NE(preGame, nullptr);
+    EXPECT_EQ((*preGame)["active"], false);
+    // Only the in-game canvas of the interface is shown in a game scene.
+    EXPECT_EQ((*FindObject(d, "GameCanvas/LogoCanvas"))["active"], false);
+    EXPECT_EQ((*FindObject(d, "GameCanvas/LoadingCanvas"))["active"], false);
+    EXPECT_EQ((*FindObject(d, "GameCanvas/InGameCanvas"))["active"], true);
   }
-  EXPECT_EQ(analytics, (std::vector<std::string>{
-                           "Event Debug Level Start Level_001", "Event Debug Level Win Level_001",
-                           "Event Debug Level Start Level_002", "Event Debug Level Fail Level_002",
-                           "Event Debug Level Start Level_002"}));
-  // The labels of the level being played, and the pre-game screen the last press hid.
-  EXPECT_EQ(TextAt(d, "GameCanvas/InGameCanvas/Restricted/Level/LevelBadge/LevelNumber"), "#2");
-  EXPECT_EQ(TextAt(d, "GameCanvas/InGameCanvas/Restricted/InGame/InGameProgress"),
-            "Current level: 1");
-  const json* preGame = FindObject(d, "GameCanvas/InGameCanvas/Restricted/PreGame");
-  ASSERT_NE(preGame, nullptr);
-  EXPECT_EQ((*preGame)["active"], false);
-  // Only the in-game canvas of the interface is shown in a game scene.
-  EXPECT_EQ((*FindObject(d, "GameCanvas/LogoCanvas"))["active"], false);
-  EXPECT_EQ((*FindObject(d, "GameCanvas/LoadingCanvas"))["active"], false);
-  EXPECT_EQ((*FindObject(d, "GameCanvas/InGameCanvas"))["active"], true);
 }
 
 TEST_F(Road, AnInterfaceTemplateMissingAnElementStopsTheGameAtLoadWithThePath) {
