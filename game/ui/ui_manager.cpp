@@ -175,6 +175,8 @@ void UIManager::OnCreate() {
 }
 
 void UIManager::OnStart() {
+  // A duplicate goes at the end of its first frame; it must not touch the interface before then.
+  if (Object().IsDestroyQueued()) return;
   ReferenceSetter();
   CanvasSetter();
   ButtonSetter();
