@@ -11,6 +11,9 @@ void GenericTweenUI::OnCreate() {
 }
 
 void GenericTweenUI::OnStart() {
+  // The sequence made at creation ends in the first tween update that finds it empty; an element
+  // shown in the middle of a frame starts only in the next one, so it gets a fresh sequence.
+  if (!_sequence.IsActive()) _sequence = engine::Tween::Sequence();
   if (_isIndependentFromTimeScale) _sequence.SetRealTime(true);
   if (_posChange) {
     if (_rectTransform) {

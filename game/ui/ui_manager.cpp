@@ -198,11 +198,6 @@ void UIManager::EventSetter(bool enable) {
 }
 
 engine::SceneObject* UIManager::Walk(const UiManagerPath& path) const {
-  if (!gameCanvas) {
-    engine::Log::Error("UIManager on {}: gameCanvas is not set, so {} ({}) is not found",
-                       Object().Transform().Path(), path.field, UiPathText(path.path));
-    return nullptr;
-  }
   engine::Transform* at = &gameCanvas->Transform();
   for (const int index : path.path) {
     at = at->GetChild(index);
@@ -217,6 +212,12 @@ engine::SceneObject* UIManager::Walk(const UiManagerPath& path) const {
 }
 
 void UIManager::ReferenceSetter() {
+  if (!gameCanvas) {
+    engine::Log::Error("UIManager on {}: gameCanvas is not set, so no element of the interface is "
+                       "found and no button is wired",
+                       Object().Transform().Path());
+    return;
+  }
   for (const Slot& s : Slots()) {
     engine::SceneObject* o = Walk(s.path);
     std::visit(

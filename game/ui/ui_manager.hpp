@@ -85,8 +85,8 @@ class UIManager : public engine::Component {
   void ButtonSetter();
   void LevelWinUIManager();
   void LevelLoseUIManager();
-  /// The object at `path` from gameCanvas; null (with an error line naming the path) when the
-  /// hierarchy has no such element.
+  /// The object at `path` from a set gameCanvas; null (with an error line naming the path) when
+  /// the hierarchy has no such element.
   engine::SceneObject* Walk(const UiManagerPath& path) const;
 
   engine::Ref<engine::SceneObject> gameCanvas;     // authored: the root of every path

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "engine/core/time.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -117,6 +118,23 @@ TEST_F(TweenUi, RemovingTheComponentStopsTheAnimationWhereItStands) {
   RunFor(1.0f);
   EXPECT_EQ(Pos(), stopped);
   EXPECT_LT(stopped.x, 100.0f);
+}
+
+TEST_F(TweenUi, AnElementShownInTheMiddleOfAFramePlaysFromTheNextOne) {
+  // Shown in the fixed step: created at once, started only in the next frame, after a tween
+  // update has passed in between.
+  engine::SceneObject& later = E().CreateObject("Later");
+  later.SetActive(false);
+  rect_ = &later.AddComponent<engine::RectTransform>();
+  auto& shown = later.AddComponent<hopfill::GenericTweenUI>();
+  Loader().ApplyFields(shown, {{"_startPos", {0, 0}}, {"_endPos", {100, 0}}});
+  bool once = false;
+  E().AddFrameCallback(engine::FramePhase::FixedStep, [&] {
+    if (!std::exchange(once, true)) later.SetActive(true);
+  });
+  RunFor(0.5f);
+  EXPECT_TRUE(shown.Sequence().IsActive());
+  EXPECT_NEAR(Pos().x, 50.0f, 2 * kFrameSlack);
 }
 
 }  // namespace

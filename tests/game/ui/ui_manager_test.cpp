@@ -176,14 +176,27 @@ TEST_F(UiFixture, AMissingElementOnAPathRefusesTheFileWithThatPath) {
 }
 
 TEST_F(UiFixture, AHierarchyBuiltInCodeWithAMissingElementIsReportedNotACrash) {
+  // A canvas with a logo canvas only, and a UI manager made in code that points at it.
   SetScenes({SceneTypes::Game}, [](engine::Engine& e) {
-    engine::SceneObject& canvas = e.CreateObject("Bare");
-    engine::Engine::ConstructionScope scope(e);
+    engine::SceneObject& canvas = e.CreateObject("Short");
+    e.CreateObject("Logo", &canvas.Transform());
     canvas.AddComponent<hopfill::UIManager>();
   });
   E().LoadSceneNow(0);
+  Loader().ApplyFields(*At("Short").GetComponent<hopfill::UIManager>(), {{"gameCanvas", "Short"}});
   W().Step();
-  EXPECT_GT(W().CountLog("UIManager on Bare: gameCanvas is not set, so nexLevelButton (2/1/2/0/0) is not found"), 0);
+  EXPECT_EQ(W().CountLog("UIManager on Short: no element at 1 (loadingCanvas) under Short"), 1);
+  EXPECT_EQ(W().CountLog("UIManager on Short: no element at 2/1/2/0/0 (nexLevelButton) under Short"), 1);
+  EXPECT_FALSE(At("Short/Logo").ActiveSelf()) << "what was found is still used";
+
+  SetScenes({SceneTypes::Game}, [](engine::Engine& e) {
+    e.CreateObject("Bare").AddComponent<hopfill::UIManager>();
+  });
+  E().LoadSceneNow(0);
+  W().Step();
+  EXPECT_EQ(W().CountLog("UIManager on Bare: gameCanvas is not set, so no element of the interface "
+                         "is found and no button is wired"),
+            1);
 }
 
 }  // namespace
