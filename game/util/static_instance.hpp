@@ -11,6 +11,8 @@
 // application quit the instance is cleared and its object destroyed.
 //
 // A class that overrides OnCreate or OnQuit calls the base's first.
+#include <memory>
+
 #include "engine/core/component.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/object.hpp"
@@ -45,7 +47,7 @@ class Singleton : public StaticInstance<T> {
  public:
   void OnCreate() override {
     if (StaticInstance<T>::Instance() != nullptr) {
-      this->Object().OwnerEngine().Destroy(this->Object());
+      DestroyCopy();
       return;
     }
     StaticInstance<T>::OnCreate();
@@ -53,6 +55,25 @@ class Singleton : public StaticInstance<T> {
 
  protected:
   Singleton() = default;
+  /// Destroys this copy's object at the end of the frame. Outside a frame (a scene built at start
+  /// or by a tool) a destroy would be immediate, while the engine is still creating this very
+  /// component: the copy is switched off now instead and goes at the end of the next frame.
+  void DestroyCopy() {
+    engine::SceneObject& object = this->Object();
+    engine::Engine& e = object.OwnerEngine();
+    if (e.InFrame()) {
+      e.Destroy(object);
+      return;
+    }
+    object.SetActive(false);
+    const engine::Ref<engine::SceneObject> copy = object;
+    auto id = std::make_shared<int>(0);
+    *id = e.AddFrameCallback(engine::FramePhase::EndOfFrame, [&e, copy, id] {
+      if (copy) e.Destroy(*copy);
+      e.RemoveFrameCallback(*id);
+    });
+  }
+
   /// Whether this component is the one that stayed (false for a copy being destroyed).
   [[nodiscard]] bool IsTheInstance() const {
     return static_cast<const engine::Component*>(StaticInstance<T>::Instance()) == this;
