@@ -7,6 +7,7 @@
 #include "engine/core/renderer.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/ui/button.hpp"
+#include "game/board/map_generation.hpp"
 #include "game/board/tile.hpp"
 #include "game/board/tile_manager.hpp"
 #include "game/board/tile_object.hpp"
@@ -40,7 +41,19 @@ PlayerController* LevelGoal::Player() {
   return player.Get();
 }
 
-void LevelGoal::OnStart() { PlaceMarker(); }
+void LevelGoal::OnStart() {
+  PlaceMarker();
+  // The board is built before this starts (its builder starts first): a goal the ball can never
+  // rest on is an authoring mistake worth one clear line.
+  const TileManager* registry = TileManager::Instance.Get();
+  if (!registry || !registry->tiles) return;
+  const Tile* t = registry->tiles->At(goalX, goalY);
+  if (!t || t->ID == static_cast<std::int32_t>(MapGeneration::ColorID::black)) {
+    engine::Log::Error("LevelGoal on {}: the goal cell ({}, {}) is {}, so the level cannot be won",
+                       Transform().Path(), goalX, goalY,
+                       t ? "a wall" : "off the board or a hole");
+  }
+}
 
 void LevelGoal::PlaceMarker() {
   engine::SceneObject* m = marker.Get();

@@ -160,6 +160,25 @@ TEST(LevelGoal, AButtonThatIsNotInteractableTakesNoClick) {
   EXPECT_TRUE(warned);
 }
 
+TEST(LevelGoal, AGoalOnAWallOrOffTheBoardIsAnErrorAtStart) {
+  struct Case {
+    int x, y;
+    bool error;
+  };
+  const Case cases[] = {{3, 0, true}, {9, 0, true}, {0, -1, true}, {2, 0, false}, {1, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+    BoardWorld w(kFrame);
+    w.AddBoard(board_test::MapImage({"....", "R..#"}));
+    GoalScene s;
+    AddGoal(w, s, c.x, c.y);
+    w.Step();
+    int errors = 0;
+    for (const auto& l : w.LogLines()) errors += l.level == engine::LogLevel::Error ? 1 : 0;
+    EXPECT_EQ(errors, c.error ? 1 : 0);
+  }
+}
+
 TEST(MoveCounter, CountsSlidesNotKeysThatMoveNothing) {
   BoardWorld w(kFrame);
   w.AddBoard(board_test::MapImage({"R..#", "...."}));
