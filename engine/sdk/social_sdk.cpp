@@ -68,7 +68,9 @@ SocialSdk& Of(Engine& e) { return e.Extension<SdkSlot>().Get(); }
 
 SocialSdk& Current() { return Of(Engine::Current()); }
 
-void Install(Engine& e, std::unique_ptr<SocialSdk> sdk) { e.Extension<SdkSlot>().Set(std::move(sdk)); }
+void Install(Engine& e, std::unique_ptr<SocialSdk> sdk) {
+  e.Extension<SdkSlot>().Set(std::move(sdk));
+}
 
 OfflineSdk& UseOfflineSdk(Engine& e, OfflineSdkOptions options) {
   auto sdk = std::make_unique<OfflineSdk>(e, options);

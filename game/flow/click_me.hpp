@@ -36,7 +36,7 @@ class EventResult : public engine::Component {
   void ChangeColor();
 
   engine::Ref<engine::Renderer> mr;
-  std::int32_t currentIndex_ = 0;      // colour changes so far
+  std::int32_t currentIndex_ = 0;       // colour changes so far
   engine::Ref<GameEventsSO> listened_;  // where ChangeColor is subscribed now, if anywhere
 };
 

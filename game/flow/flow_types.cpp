@@ -26,9 +26,8 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
 
   r.RegisterComponent<GameManager>("GameManager")
       .Field("hasTutorial", &GameManager::hasTutorial)
-      .ReadOnly("didWin", [](const GameManager& g, engine::WriteContext&) {
-        return engine::Json(g.didWin);
-      });
+      .ReadOnly("didWin",
+                [](const GameManager& g, engine::WriteContext&) { return engine::Json(g.didWin); });
 
   r.RegisterComponent<SceneSystem>("SceneSystem")
       .Field("hasTutorial", &SceneSystem::hasTutorial)

@@ -50,8 +50,7 @@ void LevelGoal::OnStart() {
   const Tile* t = registry->tiles->At(goalX, goalY);
   if (!t || t->ID == static_cast<std::int32_t>(MapGeneration::ColorID::black)) {
     engine::Log::Error("LevelGoal on {}: the goal cell ({}, {}) is {}, so the level cannot be won",
-                       Transform().Path(), goalX, goalY,
-                       t ? "a wall" : "off the board or a hole");
+                       Transform().Path(), goalX, goalY, t ? "a wall" : "off the board or a hole");
   }
 }
 
@@ -106,9 +105,10 @@ engine::Routine LevelGoal::ClickAfterPause(engine::Ref<engine::Button> button, c
     co_return;
   }
   if (!button->Click()) {
-    engine::Log::Warning("LevelGoal on {}: the {} button took no click (inactive or not "
-                         "interactable)",
-                         Transform().Path(), what);
+    engine::Log::Warning(
+        "LevelGoal on {}: the {} button took no click (inactive or not "
+        "interactable)",
+        Transform().Path(), what);
   }
 }
 

@@ -18,8 +18,8 @@ class PlayerController;
 
 class MoveCounter : public engine::Component {
  public:
-  engine::Ref<engine::Text> label;      // none: the Text of its own object
-  std::string prefix = "Moves: ";       // = "Moves: "
+  engine::Ref<engine::Text> label;  // none: the Text of its own object
+  std::string prefix = "Moves: ";   // = "Moves: "
   /// The player to count; none: the first PlayerController of the scene (made by the board
   /// builder at start).
   engine::Ref<PlayerController> player;

@@ -42,16 +42,17 @@ std::int32_t SceneSystem::SceneIndexForLevel(std::int32_t level, std::int32_t sc
 }
 
 std::int32_t SceneSystem::SceneToLoad() const {
-  return SceneIndexForLevel(PreferenceManager::CurrentLevel(), engine::Engine::Current().SceneCount(),
-                            singleSceneGame);
+  return SceneIndexForLevel(PreferenceManager::CurrentLevel(),
+                            engine::Engine::Current().SceneCount(), singleSceneGame);
 }
 
 bool SceneSystem::CheckIndex(std::int32_t index) {
   const int count = engine::Engine::Current().SceneCount();
   if (index >= 0 && index < count) return true;
-  engine::Log::Error("Level {} has no game scene: index {} is outside the scene list ({} scenes); "
-                     "staying in this scene",
-                     PreferenceManager::CurrentLevel(), index, count);
+  engine::Log::Error(
+      "Level {} has no game scene: index {} is outside the scene list ({} scenes); "
+      "staying in this scene",
+      PreferenceManager::CurrentLevel(), index, count);
   return false;
 }
 
@@ -77,10 +78,17 @@ void SceneSystem::SetEvents(bool enable) {
 
 void SceneSystem::SceneLoader() {
   switch (sceneType) {
-    case SceneTypes::Logo: StartRoutine(LoadLoadingScene()); break;
-    case SceneTypes::Loading: StartRoutine(LoadGameScene()); break;
-    case SceneTypes::Game: EventManager::SceneStartEvent(); break;
-    case SceneTypes::None: break;
+    case SceneTypes::Logo:
+      StartRoutine(LoadLoadingScene());
+      break;
+    case SceneTypes::Loading:
+      StartRoutine(LoadGameScene());
+      break;
+    case SceneTypes::Game:
+      EventManager::SceneStartEvent();
+      break;
+    case SceneTypes::None:
+      break;
   }
 }
 

@@ -28,9 +28,10 @@ class SceneSystem : public engine::Component {
 
   ~SceneSystem() override;
 
-  bool hasTutorial = false;               // = false; carried for scene data, read by nothing
-  bool interstitialLoadingScene = false;  // = false; true: LoadLevel waits 0.5 s and loads in the background
-  bool singleSceneGame = false;           // = false; true: every level plays the scene at index 2
+  bool hasTutorial = false;  // = false; carried for scene data, read by nothing
+  bool interstitialLoadingScene =
+      false;                     // = false; true: LoadLevel waits 0.5 s and loads in the background
+  bool singleSceneGame = false;  // = false; true: every level plays the scene at index 2
   SceneTypes sceneType = SceneTypes::None;
 
   /// The registered scene system: the first live one; absent once it has gone with its scene.

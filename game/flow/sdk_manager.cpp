@@ -72,7 +72,8 @@ void SDKManager::SceneEndSDKManager() {
 }
 
 void SDKManager::WinSDKManager() {
-  WriteLevelLine("Event Debug Level Win Level_", std::int64_t{PreferenceManager::CurrentLevel()} - 1);
+  WriteLevelLine("Event Debug Level Win Level_",
+                 std::int64_t{PreferenceManager::CurrentLevel()} - 1);
 }
 
 void SDKManager::FailSDKManager() {
@@ -88,7 +89,9 @@ void SDKManager::InitCallback() {
   }
 }
 
-void SDKManager::OnHideGame(bool isGameShown) { engine::Time::SetTimeScale(isGameShown ? 1.0f : 0.0f); }
+void SDKManager::OnHideGame(bool isGameShown) {
+  engine::Time::SetTimeScale(isGameShown ? 1.0f : 0.0f);
+}
 
 void SDKManager::TestFunction(const std::string& text) { engine::Log::Info("{}", text); }
 

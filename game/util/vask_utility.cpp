@@ -13,8 +13,12 @@ namespace {
 
 using LogMethod = void (*)(std::string_view text, const engine::Object* context);
 
-void InfoLog(std::string_view text, const engine::Object*) { engine::Log::Write(engine::LogLevel::Info, text); }
-void ErrorLog(std::string_view text, const engine::Object*) { engine::Log::Write(engine::LogLevel::Error, text); }
+void InfoLog(std::string_view text, const engine::Object*) {
+  engine::Log::Write(engine::LogLevel::Info, text);
+}
+void ErrorLog(std::string_view text, const engine::Object*) {
+  engine::Log::Write(engine::LogLevel::Error, text);
+}
 
 // The one sink of the log helpers. It writes nothing: the helpers are kept silent in this game
 // (see the header). A build that wants their lines calls method(prefix + msg, obj) here.

@@ -37,18 +37,18 @@ void LogError(const engine::Object* myObj, std::string_view msg);
 
 /// A message of any kind fmt can format.
 template <typename T>
-  requires(!std::is_convertible_v<const T&, std::string_view>)
-void Log(const engine::Object* myObj, const T& msg) {
+requires(!std::is_convertible_v<const T&, std::string_view>) void Log(const engine::Object* myObj,
+                                                                      const T& msg) {
   Log(myObj, std::string_view(fmt::format("{}", msg)));
 }
 template <typename T>
-  requires(!std::is_convertible_v<const T&, std::string_view>)
-void LogSuccess(const engine::Object* myObj, const T& msg) {
+requires(!std::is_convertible_v<const T&, std::string_view>) void LogSuccess(
+    const engine::Object* myObj, const T& msg) {
   LogSuccess(myObj, std::string_view(fmt::format("{}", msg)));
 }
 template <typename T>
-  requires(!std::is_convertible_v<const T&, std::string_view>)
-void LogError(const engine::Object* myObj, const T& msg) {
+requires(!std::is_convertible_v<const T&, std::string_view>) void LogError(
+    const engine::Object* myObj, const T& msg) {
   LogError(myObj, std::string_view(fmt::format("{}", msg)));
 }
 

@@ -64,10 +64,20 @@ TEST(GameFlags, SdkFailMakesTheSocialSdkReportAFailedStart) {
   for (bool fail : {false, true}) {
     SCOPED_TRACE(fail);
     const std::string dir = testing_world::MakeTempDir("hopfill-sdk");
-    std::vector<std::string> args = {"--headless", "--data", testing_world::SourceDir() + "/data",
-                                     "--scene-index", "2", "--frames", "3", "--no-watch",
-                                     "--save-dir", dir + "/save", "--config-dir", dir + "/config",
-                                     "--log", dir + "/run.log"};
+    std::vector<std::string> args = {"--headless",
+                                     "--data",
+                                     testing_world::SourceDir() + "/data",
+                                     "--scene-index",
+                                     "2",
+                                     "--frames",
+                                     "3",
+                                     "--no-watch",
+                                     "--save-dir",
+                                     dir + "/save",
+                                     "--config-dir",
+                                     dir + "/config",
+                                     "--log",
+                                     dir + "/run.log"};
     if (fail) args.push_back("--sdk-fail");
     const Ran r = RunGame(dir, args);
     ASSERT_EQ(r.exitCode, 0);

@@ -19,10 +19,12 @@ TEST(OfflineSdk, StartsInTheNextFrameAndCallsEachCompletionOnce) {
     w.Step();
     int done = 0;
     bool initialisedInCallback = false;
-    sdk.Init([&] {
-      ++done;
-      initialisedInCallback = sdk.IsInitialized();
-    }, nullptr);
+    sdk.Init(
+        [&] {
+          ++done;
+          initialisedInCallback = sdk.IsInitialized();
+        },
+        nullptr);
     EXPECT_EQ(done, 0) << "not at once";
     w.Step();
     EXPECT_EQ(done, 1);

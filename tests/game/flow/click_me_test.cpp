@@ -77,7 +77,8 @@ TEST_F(ClickMeDemo, EveryPressShrinksTheCubeAndWalksTheBallThroughItsColours) {
   for (int n = 1; n <= 6; ++n) {
     cube_->OnPointerDown(engine::PointerEvent{});
     world_.Step();
-    EXPECT_NEAR(cube_->Transform().LocalScale().x, start.x * std::pow(0.9f, static_cast<float>(n)), 1e-5f);
+    EXPECT_NEAR(cube_->Transform().LocalScale().x, start.x * std::pow(0.9f, static_cast<float>(n)),
+                1e-5f);
     EXPECT_EQ(result_->CurrentIndex(), n);
     EXPECT_EQ(sphere->MaterialAt(0)->color, result_->rnd[static_cast<std::size_t>((n - 1) % 4)])
         << "click " << n << " shows colour " << (n - 1) % 4;

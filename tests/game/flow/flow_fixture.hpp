@@ -24,9 +24,9 @@ namespace flow_test {
 /// How many handlers the hub holds, over all five events.
 inline std::size_t HubHandlers() {
   using hopfill::EventManager;
-  return EventManager::OnSceneStart.SubscriberCount() + EventManager::OnGameStart.SubscriberCount() +
-         EventManager::OnWin.SubscriberCount() + EventManager::OnLose.SubscriberCount() +
-         EventManager::OnSceneEnd.SubscriberCount();
+  return EventManager::OnSceneStart.SubscriberCount() +
+         EventManager::OnGameStart.SubscriberCount() + EventManager::OnWin.SubscriberCount() +
+         EventManager::OnLose.SubscriberCount() + EventManager::OnSceneEnd.SubscriberCount();
 }
 
 /// What a scene of the list holds.

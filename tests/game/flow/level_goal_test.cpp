@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/ui/button.hpp"
-#include "game/flow/move_counter.hpp"
 #include "engine/ui/graphic.hpp"
+#include "game/flow/move_counter.hpp"
 #include "tests/game/movers/mover_fixture.hpp"
 
 namespace {

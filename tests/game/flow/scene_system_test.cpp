@@ -31,21 +31,40 @@ TEST(SceneToLoad, MapsLevelsToGameScenesWithATruncatedRemainder) {
   };
   const Case cases[] = {
       // The worked values, 5 scenes (G = 3).
-      {1, 5, false, 2}, {3, 5, false, 4}, {4, 5, false, 2}, {8, 5, false, 3}, {0, 5, false, 1},
+      {1, 5, false, 2},
+      {3, 5, false, 4},
+      {4, 5, false, 2},
+      {8, 5, false, 3},
+      {0, 5, false, 1},
       // Levels below 1 keep the dividend's sign: remainder(-2, 3) = -2, remainder(-3, 3) = 0.
-      {-1, 5, false, 0}, {-2, 5, false, 2}, {-3, 5, false, 1},
+      {-1, 5, false, 0},
+      {-2, 5, false, 2},
+      {-3, 5, false, 1},
       // 3 scenes (one game scene): every level plays index 2.
-      {1, 3, false, 2}, {2, 3, false, 2}, {1000, 3, false, 2}, {0, 3, false, 2}, {-5, 3, false, 2},
+      {1, 3, false, 2},
+      {2, 3, false, 2},
+      {1000, 3, false, 2},
+      {0, 3, false, 2},
+      {-5, 3, false, 2},
       // 2 scenes (G = 0): remainder(x, 0) = x, so level + 1.
-      {1, 2, false, 2}, {2, 2, false, 3}, {0, 2, false, 1}, {-4, 2, false, -3},
+      {1, 2, false, 2},
+      {2, 2, false, 3},
+      {0, 2, false, 1},
+      {-4, 2, false, -3},
       // 1 scene (G = -1): remainder(x, -1) = 0, so 2.
-      {1, 1, false, 2}, {7, 1, false, 2}, {kMin, 1, false, 2},
+      {1, 1, false, 2},
+      {7, 1, false, 2},
+      {kMin, 1, false, 2},
       // An empty list (G = -2).
-      {4, 0, false, 3}, {5, 0, false, 2},
+      {4, 0, false, 3},
+      {5, 0, false, 2},
       // A single-scene game plays index 2 whatever the list.
-      {9, 5, true, 2}, {0, 2, true, 2}, {kMin, 1, true, 2},
+      {9, 5, true, 2},
+      {0, 2, true, 2},
+      {kMin, 1, true, 2},
       // 32-bit arithmetic wraps: kMin - 1 is kMax, kMax % 3 is 1; kMax - 1 + 2 wraps to kMin.
-      {kMin, 5, false, 3}, {kMax, 2, false, kMin},
+      {kMin, 5, false, 3},
+      {kMax, 2, false, kMin},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SceneSystem::SceneIndexForLevel(c.level, c.scenes, c.single), c.expected)
@@ -67,9 +86,9 @@ class StartProbe : public engine::Component {
 };
 
 TEST_F(FlowFixture, ARunGoesFromTheLogoThroughTheLoadingSceneToTheLevelsGameScene) {
-  SetScenes({Scene(SceneTypes::Logo), Scene(SceneTypes::Loading), Scene(SceneTypes::Game), Scene(SceneTypes::Game, false, [](engine::Engine& e) {
-               e.CreateObject("Probe").AddComponent<StartProbe>();
-             })});
+  SetScenes({Scene(SceneTypes::Logo), Scene(SceneTypes::Loading), Scene(SceneTypes::Game),
+             Scene(SceneTypes::Game, false,
+                   [](engine::Engine& e) { e.CreateObject("Probe").AddComponent<StartProbe>(); })});
   hopfill::PreferenceManager::SetCurrentLevel(2);
   StartProbe::startsSeenAtStart = -1;
   E().LoadSceneNow(0);
@@ -114,7 +133,8 @@ TEST_F(FlowFixture, WaitsCountScaledTimeAndStandStillAtTimeScaleZero) {
 }
 
 TEST_F(FlowFixture, SceneEndWithTheInterstitialPausesThenLoadsInTheBackground) {
-  SetScenes({Scene(SceneTypes::None), Scene(SceneTypes::None), Scene(SceneTypes::Game, true), Scene(SceneTypes::Game, true)});
+  SetScenes({Scene(SceneTypes::None), Scene(SceneTypes::None), Scene(SceneTypes::Game, true),
+             Scene(SceneTypes::Game, true)});
   E().LoadSceneNow(2);
   W().Step();
   hopfill::PreferenceManager::SetCurrentLevel(2);
@@ -186,7 +206,8 @@ TEST_F(FlowFixture, RestartReloadsTheSameLevelsSceneAndRaisesNothing) {
                r.AddComponent<hopfill::RestartButton>();
                engine::SceneObject& n = e.CreateObject("Next");
                next = &n.AddComponent<engine::Button>();
-               e.CreateObject("Canvas").AddComponent<hopfill::SceneCanvasManager>().nextButton = *next;
+               e.CreateObject("Canvas").AddComponent<hopfill::SceneCanvasManager>().nextButton =
+                   *next;
              })});
   hopfill::PreferenceManager::SetCurrentLevel(2);
   E().LoadSceneNow(3);

@@ -20,7 +20,9 @@ using hopfill::SDKManager;
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
-std::string LastLine() { return engine::Log::Lines().empty() ? "" : engine::Log::Lines().back().text; }
+std::string LastLine() {
+  return engine::Log::Lines().empty() ? "" : engine::Log::Lines().back().text;
+}
 
 TEST_F(FlowFixture, AnalyticsLinesNameTheLevelWithAtLeastThreeDigits) {
   enum class Raise { Start, Win, Lose };
@@ -48,7 +50,9 @@ TEST_F(FlowFixture, AnalyticsLinesNameTheLevelWithAtLeastThreeDigits) {
     SCOPED_TRACE(c.line);
     PreferenceManager::SetCurrentLevel(c.stored);
     switch (c.raise) {
-      case Raise::Start: EventManager::SceneStartEvent(); break;
+      case Raise::Start:
+        EventManager::SceneStartEvent();
+        break;
       case Raise::Win:
         EventManager::WinEvent();
         EventManager::SceneEndEvent();
@@ -101,7 +105,8 @@ TEST_F(FlowFixture, AFailedStartWritesTheFailureLineOncePerManager) {
 
 TEST_F(FlowFixture, WhileTheSdkCoversTheGameTimeStandsStill) {
   // A logo scene with an SDK manager: the 1 s wait stops while the SDK's screens are up.
-  SetScenes({flow_test::Scene(hopfill::SceneTypes::Logo), flow_test::Scene(hopfill::SceneTypes::None)});
+  SetScenes(
+      {flow_test::Scene(hopfill::SceneTypes::Logo), flow_test::Scene(hopfill::SceneTypes::None)});
   E().LoadSceneNow(0);
   W().Step(2);  // started
   W().TapKey(engine::Key::F9);

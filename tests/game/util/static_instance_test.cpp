@@ -50,14 +50,13 @@ TEST(Singleton, ALaterCopyHasItsObjectDestroyedAndTheFirstStays) {
 
 TEST(PersistentSingleton, LivesThroughSceneLoadsAndTheNextScenesCopyGoes) {
   testing_world::TestWorld w;
-  w.Engine().SetSceneList({{"one",
-                            [](engine::Engine& e, engine::Scene&) {
-                              e.CreateObject("Loader").AddComponent<Kept>();
-                            }},
-                           {"two", [](engine::Engine& e, engine::Scene&) {
-                              e.CreateObject("Loader").AddComponent<Kept>();
-                              e.CreateObject("Marker");
-                            }}});
+  w.Engine().SetSceneList(
+      {{"one",
+        [](engine::Engine& e, engine::Scene&) { e.CreateObject("Loader").AddComponent<Kept>(); }},
+       {"two", [](engine::Engine& e, engine::Scene&) {
+          e.CreateObject("Loader").AddComponent<Kept>();
+          e.CreateObject("Marker");
+        }}});
   w.Engine().LoadSceneNow(0);
   w.Step();
   Kept* kept = Kept::Instance();
