@@ -1,9 +1,9 @@
 #include "game/ui/loading_bar.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "game/flow/scene_system.hpp"
 
@@ -22,7 +22,8 @@ void LoadingBar::Show(float progress) {
     fill->SetAnchorMin({0.0f, 0.0f});
     fill->SetAnchorMax({shown_, 1.0f});
   }
-  if (label) label->SetText(fmt::format("Loading {}%", static_cast<int>(std::lround(shown_ * 100.0f))));
+  if (label)
+    label->SetText(fmt::format("Loading {}%", static_cast<int>(std::lround(shown_ * 100.0f))));
 }
 
 }  // namespace hopfill

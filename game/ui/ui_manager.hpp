@@ -35,7 +35,7 @@ enum class UiElementKind { Object, Button, Text };
 struct UiManagerPath {
   std::string_view field;  // the UIManager field it fills
   UiElementKind kind;
-  std::vector<int> path;   // child indices from gameCanvas
+  std::vector<int> path;  // child indices from gameCanvas
 };
 
 /// The 35 paths, in the fields' declared order.
