@@ -59,12 +59,6 @@ class UIManager : public engine::Component {
   void OnStart() override;
   void OnDisable() override;
 
-  // Read access for tools, the dump and tests.
-  [[nodiscard]] engine::SceneObject* GameCanvas() const { return gameCanvas.Get(); }
-  [[nodiscard]] engine::Button* NexLevelButton() const { return nexLevelButton.Get(); }
-  [[nodiscard]] engine::Button* RestartButton() const { return restartButton.Get(); }
-  [[nodiscard]] engine::Button* LoseLevelButton() const { return loseLevelButton.Get(); }
-
  private:
   friend void RegisterUiTypes(engine::TypeRegistry& registry);
   friend const std::vector<UiManagerPath>& UiManagerPaths();
