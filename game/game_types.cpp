@@ -1,10 +1,13 @@
 #include "game/game_types.hpp"
 
 #include "game/board/board_types.hpp"
+#include "game/flow/flow_types.hpp"
 #include "game/input/input_types.hpp"
 #include "game/movers/mover_types.hpp"
 #include "game/pool/pool_types.hpp"
 #include "game/save/resource.hpp"
+#include "game/ui/ui_types.hpp"
+#include "game/util/util_types.hpp"
 
 namespace hopfill {
 
@@ -14,6 +17,9 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   RegisterSaveTypes(registry);
   RegisterBoardTypes(registry);
   RegisterMoverTypes(registry);
+  RegisterFlowTypes(registry);
+  RegisterUiTypes(registry);
+  RegisterUtilTypes(registry);
   RegisterInputTypes(registry);
   RegisterPoolTypes(registry);
 }

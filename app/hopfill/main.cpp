@@ -24,10 +24,12 @@
 #include "engine/io/paths.hpp"
 #include "engine/io/settings.hpp"
 #include "engine/io/state_dump.hpp"
+#include "engine/sdk/social_sdk.hpp"
 #include "game/game_types.hpp"
 #include "game/movers/route_write_back.hpp"
 #include "game/save/pass_phrase.hpp"
 #include "game/save/saveable.hpp"
+#include "game/util/version.hpp"
 #ifdef HOPFILL_HAS_WINDOW
 #include "engine/render/scene_renderer.hpp"
 #include "engine/render/window.hpp"
@@ -85,6 +87,7 @@ class Game {
     }
 
     if (o_.seed) engine_.Random().Seed(*o_.seed);
+    engine::sdk::UseOfflineSdk(engine_, {.failStart = o_.sdkFail});
     hopfill::RegisterGameTypes(registry_);
     loader_ = std::make_unique<engine::DataLoader>(engine_, registry_, dataDir);
     hopfill::InstallRouteWriteBack(*loader_);  // recorded routes go back into their scene file
@@ -217,7 +220,8 @@ class Game {
   int RunWindow() {
 #ifdef HOPFILL_HAS_WINDOW
     try {
-      engine::render::Window window;
+      engine::render::Window window(
+          {.title = std::string(hopfill::kGameName) + " " + hopfill::Version()});
       window.Open();
       engine::render::SceneRenderer renderer(window);
       // A script replaces the window's input, but the window's own events (close) still count.

@@ -1,5 +1,7 @@
 #include "app/hopfill/options.hpp"
 
+#include "game/util/version.hpp"
+
 #include <CLI/CLI.hpp>
 
 #include <cmath>
@@ -40,8 +42,16 @@ ParseResult ParseOptions(int argc, char** argv) {
   bool noWatch = false;
   cli.add_flag("--no-watch", noWatch, "Do not re-read data files edited while the game runs");
   cli.add_option("--screenshot", o.screenshot, "Window mode: write the last frame as a PNG");
+  cli.add_flag("--sdk-fail", o.sdkFail,
+               "The offline social SDK reports a failed start (F9 covers and uncovers the game)");
+  cli.set_version_flag("--version", std::string(kGameName) + " " + Version(),
+                       "Print the game's version and exit");
   try {
     cli.parse(argc, argv);
+  } catch (const CLI::CallForVersion& e) {
+    std::cout << e.what() << "\n";
+    result.exitCode = kExitOk;
+    return result;
   } catch (const CLI::CallForHelp&) {
     std::cout << cli.help();
     result.exitCode = kExitOk;

@@ -191,14 +191,14 @@ void Engine::Destroy(SceneObject& object) {
     for (Transform* c : t->Children()) stack.push_back(c);
   }
   destroyObjects_.push_back(&object);
-  if (!inFrame_) FlushDestroyed();
+  if (CanDestroyNow()) FlushDestroyed();
 }
 
 void Engine::Destroy(Component& component) {
   if (component.destroyQueued_) return;
   component.destroyQueued_ = true;
   destroyComponents_.push_back(&component);
-  if (!inFrame_) FlushDestroyed();
+  if (CanDestroyNow()) FlushDestroyed();
 }
 
 void Engine::DestroyImmediate(SceneObject& object) {
@@ -240,12 +240,16 @@ void Engine::NotifyAuthoringChange(DataAsset& asset) { asset.OnAuthoringChange()
 void Engine::EndConstruction() {
   if (--constructionDepth_ > 0) return;
   // Awaken in creation order; a component added by an OnCreate lands at the end of the queue.
+  // What the hooks destroy waits until the queue has been walked.
+  ++awakening_;
   for (std::size_t i = 0; i < awakeQueue_.size(); ++i) {
     Component* c = awakeQueue_[i];
     if (!c || c->destroyQueued_ || c->created_) continue;
     if (c->Object().ActiveInHierarchy()) Awaken(*c);
   }
   awakeQueue_.clear();
+  --awakening_;
+  if (CanDestroyNow()) FlushDestroyed();
 }
 
 void Engine::ComponentAttached(Component& c) {
@@ -258,9 +262,14 @@ void Engine::ComponentAttached(Component& c) {
 }
 
 void Engine::Awaken(Component& c) {
+  // A hook that destroys its own object (a duplicate single instance does) must not free the
+  // component while it is still being woken: the destroy waits until the hooks are done.
+  ++awakening_;
   c.created_ = true;
   c.OnCreate();
   if (!c.destroyQueued_ && c.IsActiveAndEnabled() && !c.enabledCalled_) EnableComponent(c);
+  --awakening_;
+  if (CanDestroyNow()) FlushDestroyed();
 }
 
 void Engine::EnableComponent(Component& c) {

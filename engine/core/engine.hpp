@@ -160,6 +160,11 @@ class Engine {
   void ActivateScene(int index, const SceneBuilder& build, const std::string& name);
   void EndConstruction();
   void Awaken(Component& c);
+  /// Outside a frame a destroy takes effect at once, unless a construction scope is open or
+  /// components are being woken (their hooks are still on the stack).
+  [[nodiscard]] bool CanDestroyNow() const {
+    return !inFrame_ && constructionDepth_ == 0 && awakening_ == 0;
+  }
   void EnableComponent(Component& c);
   void DisableComponent(Component& c);
   /// Runs OnCreate / OnEnable / OnDisable as needed so the component's state matches `shouldRun`.
@@ -188,6 +193,7 @@ class Engine {
   std::vector<SceneObject*> destroyObjects_;
   std::vector<Component*> destroyComponents_;
   int constructionDepth_ = 0;
+  int awakening_ = 0;  // Awaken / EndConstruction calls on the stack
   std::uint64_t nextSerial_ = 1;
 
   struct Callback {

@@ -74,21 +74,38 @@ std::vector<std::string> SplitPath(const std::string& path) {
 struct DataLoader::Declared {
   std::map<std::string, std::vector<std::string>> components;  // object path -> component types
   std::map<std::string, int> counts;                           // object path -> objects with it
+  std::map<std::string, std::vector<std::string>> children;    // object path -> child names
 
   void Add(const std::string& path, std::vector<std::string> types) {
     ++counts[path];
     auto& list = components[path];
     list.insert(list.end(), types.begin(), types.end());
+    AddChildOfParent(path);
   }
   // Merges a template's declarations under the path of one of its instances.
   void AddInstance(const Declared& tmpl, const std::string& rootName, const std::string& path) {
+    const auto mapped = [&](const std::string& p) {
+      return p == rootName ? path : path + p.substr(rootName.size());
+    };
     for (const auto& [p, n] : tmpl.counts) {
-      const std::string mapped = p == rootName ? path : path + p.substr(rootName.size());
-      counts[mapped] += n;
-      auto& list = components[mapped];
+      counts[mapped(p)] += n;
+      auto& list = components[mapped(p)];
       const auto& from = tmpl.components.at(p);
       list.insert(list.end(), from.begin(), from.end());
     }
+    for (const auto& [p, names] : tmpl.children) {
+      if (p.empty()) continue;  // the template's root: its place comes from the instance
+      auto& list = children[mapped(p)];
+      list.insert(list.end(), names.begin(), names.end());
+    }
+    AddChildOfParent(path);
+  }
+
+ private:
+  void AddChildOfParent(const std::string& path) {
+    const auto slash = path.rfind('/');
+    const std::string parent = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    children[parent].push_back(slash == std::string::npos ? path : path.substr(slash + 1));
   }
 };
 
@@ -116,6 +133,13 @@ class DataLoader::CheckResolver : public DataResolver {
       return std::nullopt;
     }
     return declared_->components.at(key);
+  }
+  std::optional<std::vector<std::string>> DeclaredChildren(std::string_view path,
+                                                           std::string& error) override {
+    if (!DeclaredObject(path, error)) return std::nullopt;
+    const auto it = declared_->children.find(std::string(path));
+    if (it == declared_->children.end()) return std::vector<std::string>{};
+    return it->second;
   }
   std::shared_ptr<Texture> Image(const std::string& file, std::string& error) override {
     try {

@@ -94,6 +94,15 @@ class DataResolver {
   /// no such object, or more than one.
   virtual std::optional<std::vector<std::string>> DeclaredObject(std::string_view path,
                                                                  std::string& error) = 0;
+  /// For checking: the names of the children of the object declared at `path`, in the order
+  /// they are built (a template's own children before those an instance adds); nullopt (and
+  /// `error` set) when the object is not declared once in the file, or the resolver cannot tell.
+  virtual std::optional<std::vector<std::string>> DeclaredChildren(std::string_view path,
+                                                                   std::string& error) {
+    (void)path;
+    error = "the children of objects are not known here";
+    return std::nullopt;
+  }
   virtual std::shared_ptr<Texture> Image(const std::string& file, std::string& error) = 0;
   virtual std::shared_ptr<const ObjectTemplate> Template(const std::string& file,
                                                          std::string& error) = 0;
