@@ -3,6 +3,7 @@
 #include "game/board/board_types.hpp"
 #include "game/movers/mover_types.hpp"
 #include "game/save/resource.hpp"
+#include "game/tools/tool_types.hpp"
 
 namespace hopfill {
 
@@ -12,6 +13,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   RegisterSaveTypes(registry);
   RegisterBoardTypes(registry);
   RegisterMoverTypes(registry);
+  RegisterToolTypes(registry);
 }
 
 }  // namespace hopfill
