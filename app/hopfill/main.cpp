@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/hopfill/check_command.hpp"
 #include "app/hopfill/options.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -83,6 +84,7 @@ class Game {
       std::cerr << "hopfill: the data folder " << dataDir << " does not exist\n";
       return hopfill::app::kExitUsage;
     }
+    if (o_.check) return hopfill::app::RunLevelCheck(dataDir, o_.checkFile);
 
     if (o_.seed) engine_.Random().Seed(*o_.seed);
     hopfill::RegisterGameTypes(registry_);

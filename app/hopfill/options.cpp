@@ -40,6 +40,10 @@ ParseResult ParseOptions(int argc, char** argv) {
   bool noWatch = false;
   cli.add_flag("--no-watch", noWatch, "Do not re-read data files edited while the game runs");
   cli.add_option("--screenshot", o.screenshot, "Window mode: write the last frame as a PNG");
+  auto* check = cli.add_option("--check", o.checkFile,
+                               "Check every game scene of the scene list (or the scene FILE) "
+                               "without playing; exit 3 when a problem is found")
+                    ->expected(0, 1);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -52,6 +56,7 @@ ParseResult ParseOptions(int argc, char** argv) {
     return result;
   }
   o.watch = !noWatch;
+  o.check = check->count() > 0;
   o.dtGiven = dt->count() > 0;
   auto usage = [&](const std::string& message) {
     std::cerr << "hopfill: " << message << "\n";
@@ -60,7 +65,7 @@ ParseResult ParseOptions(int argc, char** argv) {
   };
   if (!std::isfinite(o.dt)) return usage("--dt must be a finite number of seconds");
   if (o.seconds && !std::isfinite(*o.seconds)) return usage("--seconds must be finite");
-  if (o.headless && !o.frames && !o.seconds && o.input.empty()) {
+  if (o.headless && !o.check && !o.frames && !o.seconds && o.input.empty()) {
     return usage("--headless needs --frames, --seconds or --input to know when to stop");
   }
   if (o.dumpEvery > 0 && o.dump.empty()) return usage("--dump-every needs --dump FILE");
