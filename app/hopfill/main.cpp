@@ -33,6 +33,9 @@
 #include "engine/render/scene_renderer.hpp"
 #include "engine/render/window.hpp"
 #endif
+#ifdef HOPFILL_HAS_INSPECTOR
+#include "engine/inspector/window_inspector.hpp"
+#endif
 
 namespace fs = std::filesystem;
 using hopfill::app::Options;
@@ -222,6 +225,9 @@ class Game {
       engine::render::Window window;
       window.Open();
       engine::render::SceneRenderer renderer(window);
+#ifdef HOPFILL_HAS_INSPECTOR
+      engine::inspector::WindowInspector inspector(window, engine_, *loader_);  // F1
+#endif
       // A script replaces the window's input, but the window's own events (close) still count.
       const bool scripted = source_ != nullptr;
       if (!scripted) source_ = std::make_unique<engine::render::LiveInput>(window);
