@@ -190,9 +190,13 @@ void Inspector::Draw() {
       objectPaths_.push_back(o->Transform().Path());
     }
   }
+  // Small panels in the corners at first, so the board stays in sight; they move and resize.
   const ImGuiViewport* view = ImGui::GetMainViewport();
+  const float panelW = std::min(view->WorkSize.x - 16, 380.0f);
+  const float panelH = std::min(view->WorkSize.y * 0.4f, 380.0f);
   ImGui::SetNextWindowPos(ImVec2(view->WorkPos.x + 8, view->WorkPos.y + 8), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSize(ImVec2(260, view->WorkSize.y * 0.5f), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize(ImVec2(std::min(panelW, 240.0f), std::min(panelH, 300.0f)),
+                           ImGuiCond_FirstUseEver);
   if (ImGui::Begin("Hierarchy")) {
     DrawToolbar();
     ImGui::Separator();
@@ -200,10 +204,9 @@ void Inspector::Draw() {
   }
   ImGui::End();
 
-  ImGui::SetNextWindowPos(ImVec2(view->WorkPos.x + 8, view->WorkPos.y + view->WorkSize.y * 0.5f + 16),
+  ImGui::SetNextWindowPos(ImVec2(view->WorkPos.x + 8, view->WorkPos.y + view->WorkSize.y - panelH - 8),
                           ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSize(ImVec2(std::min(view->WorkSize.x - 16, 420.0f), view->WorkSize.y * 0.5f - 24),
-                           ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize(ImVec2(panelW, panelH), ImGuiCond_FirstUseEver);
   if (ImGui::Begin("Inspector")) {
     if (SceneObject* o = selected_.Get()) {
       DrawComponents(*o);

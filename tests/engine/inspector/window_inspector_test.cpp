@@ -59,6 +59,7 @@ TEST(WindowInspector, F1ShowsItAndKeysAndClicksItTakesDoNotReachTheGame) {
   Key(SDLK_F1, false);
   Frame(*window, state);
   ASSERT_TRUE(inspector.Panel().Visible());
+  inspector.Panel().Select(world.thing);
   Frame(*window, state);
 
   // It is drawn into the frame: the hierarchy window stands at the top left.
