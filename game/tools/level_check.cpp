@@ -2,6 +2,7 @@
 // The rules a built game scene must follow are in level_check_rules.cpp.
 #include "game/tools/level_check.hpp"
 
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
@@ -106,6 +107,11 @@ class Checker {
     } catch (const engine::DataFileError& e) {
       if (game) ++report_.scenesChecked;
       Add(file, e.what());
+      return;
+    } catch (const std::exception& e) {
+      // Something a file names failed in its own way (a data asset's save, say).
+      if (game) ++report_.scenesChecked;
+      Add(file, fmt::format("{}: the scene cannot be read: {}", file, e.what()));
       return;
     }
     if (!game) return;

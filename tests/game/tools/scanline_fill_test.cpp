@@ -206,3 +206,20 @@ TEST(ScanlineFill, ThePassRunsOnlyWhenFillIsTicked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScanlineFill, ItsStartFollowsTheBoardsBuildEvenWhenItWasMadeFirst) {
+  tools_test::ToolsWorld w;
+  engine::SceneObject& o = w.Engine().CreateObject("Analyser");
+  auto& a = o.AddComponent<hopfill::ScanlineFill>();
+  a.tileSetSprite = board_test::MapImage({"#B.", "###"});
+  a.colors = hopfill::DefaultRegistryPalette();
+  w.AddBoard(board_test::MapImage({"...", "..."}));
+  w.Step();
+  ASSERT_NE(a.tiles, nullptr);
+  EXPECT_EQ(w.builder->tiles, a.tiles) << "the builder's own grid would have replaced it";
+  EXPECT_EQ(w.registry->tiles->At(1, 1)->ID, 3);
+}
+
+}  // namespace
