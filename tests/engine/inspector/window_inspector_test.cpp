@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/inspector/window_inspector.hpp"
+#include "engine/core/renderer.hpp"
 #include "engine/io/png.hpp"
+#include "engine/render/scene_renderer.hpp"
 #include "tests/engine/inspector/inspector_fixture.hpp"
 #include "tests/engine/render/render_fixture.hpp"
 
@@ -101,6 +103,43 @@ TEST(WindowInspector, F1ShowsItAndKeysAndClicksItTakesDoNotReachTheGame) {
   Frame(*window, state);
   EXPECT_EQ(window->ReadFrame().GetPixel(60, shown.Height() - 60), (engine::Color{0, 0, 0, 1}));
   if (const char* keep = std::getenv("HOPFILL_KEEP_INSPECTOR_SHOT")) engine::SavePng(shown, keep);
+}
+
+}  // namespace
+
+namespace {
+
+// The inspector draws with GL state of its own; the game's next frames must look as before.
+TEST(WindowInspector, TheSceneIsDrawnTheSameAfterTheInspectorWasShown) {
+  HOPFILL_OPEN_TEST_WINDOW(window, 160, 120);
+  inspector_test::InspectorWorld world;
+  auto& cam = world.Engine().CreateObject("Main Camera");
+  cam.AddComponent<engine::Camera>();
+  for (engine::SceneObject* o : world.Engine().ActiveScene().AllObjectsInHierarchyOrder()) {
+    if (o->Name() != "Other") continue;
+    o->Transform().SetPosition(engine::Vec3(0, 0, 3));
+    o->AddComponent<engine::Renderer>().GetMaterial().color = engine::Color::Red();
+  }
+  engine::render::SceneRenderer renderer(*window);
+  engine::inspector::WindowInspector inspector(*window, world.Engine(), *world.loader);
+  engine::InputState state;
+  const auto frame = [&] {
+    window->PumpEvents(state);
+    renderer.Draw(world.Engine());
+    window->Present();
+  };
+  frame();
+  const engine::Texture before = window->ReadFrame();
+  const engine::Color centre = before.GetPixel(before.Width() / 2, before.Height() / 2);
+  ASSERT_TRUE(centre.r > 0.5f && centre.g < 0.2f) << "the red cube is in sight";
+  inspector.Panel().SetVisible(true);
+  inspector.Panel().Select(world.thing);
+  frame();
+  frame();
+  EXPECT_NE(window->ReadFrame().Pixels(), before.Pixels()) << "the inspector was drawn";
+  inspector.Panel().SetVisible(false);
+  frame();
+  EXPECT_EQ(window->ReadFrame().Pixels(), before.Pixels());
 }
 
 }  // namespace
