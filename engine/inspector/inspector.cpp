@@ -84,7 +84,13 @@ Inspector::Inspector(Engine& engine, DataLoader& loader) : engine_(engine), load
   });
 }
 
-Inspector::~Inspector() { engine_.RemoveFrameCallback(endOfFrame_); }
+Inspector::~Inspector() {
+  engine_.RemoveFrameCallback(endOfFrame_);
+  if (const int unsaved = UnsavedFields(); unsaved > 0) {
+    Log::Warning("Inspector: {} edited field{} not saved (Save writes them into the scene file)",
+                 unsaved, unsaved == 1 ? " was" : "s were");
+  }
+}
 
 // ---- editing ----------------------------------------------------------------------------------
 
