@@ -8,6 +8,7 @@
 #include "game/save/resource.hpp"
 #include "game/ui/ui_types.hpp"
 #include "game/util/util_types.hpp"
+#include "game/tools/tool_types.hpp"
 
 namespace hopfill {
 
@@ -22,6 +23,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   RegisterUtilTypes(registry);
   RegisterInputTypes(registry);
   RegisterPoolTypes(registry);
+  RegisterToolTypes(registry);
 }
 
 }  // namespace hopfill

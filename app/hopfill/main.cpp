@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/hopfill/check_command.hpp"
 #include "app/hopfill/options.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -33,6 +34,9 @@
 #ifdef HOPFILL_HAS_WINDOW
 #include "engine/render/scene_renderer.hpp"
 #include "engine/render/window.hpp"
+#endif
+#ifdef HOPFILL_HAS_INSPECTOR
+#include "engine/inspector/window_inspector.hpp"
 #endif
 
 namespace fs = std::filesystem;
@@ -85,6 +89,7 @@ class Game {
       std::cerr << "hopfill: the data folder " << dataDir << " does not exist\n";
       return hopfill::app::kExitUsage;
     }
+    if (o_.check) return hopfill::app::RunLevelCheck(dataDir, o_.checkFile);
 
     if (o_.seed) engine_.Random().Seed(*o_.seed);
     engine::sdk::UseOfflineSdk(engine_, {.failStart = o_.sdkFail});
@@ -224,6 +229,9 @@ class Game {
           {.title = std::string(hopfill::kGameName) + " " + hopfill::Version()});
       window.Open();
       engine::render::SceneRenderer renderer(window);
+#ifdef HOPFILL_HAS_INSPECTOR
+      engine::inspector::WindowInspector inspector(window, engine_, *loader_);  // F1
+#endif
       // A script replaces the window's input, but the window's own events (close) still count.
       const bool scripted = source_ != nullptr;
       if (!scripted) source_ = std::make_unique<engine::render::LiveInput>(window);

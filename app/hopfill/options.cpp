@@ -46,6 +46,10 @@ ParseResult ParseOptions(int argc, char** argv) {
                "The offline social SDK reports a failed start (F9 covers and uncovers the game)");
   cli.set_version_flag("--version", std::string(kGameName) + " " + Version(),
                        "Print the game's version and exit");
+  auto* check = cli.add_option("--check", o.checkFile,
+                               "Check every game scene of the scene list (or the scene FILE) "
+                               "without playing; exit 3 when a problem is found")
+                    ->expected(0, 1);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForVersion& e) {
@@ -62,6 +66,7 @@ ParseResult ParseOptions(int argc, char** argv) {
     return result;
   }
   o.watch = !noWatch;
+  o.check = check->count() > 0;
   o.dtGiven = dt->count() > 0;
   auto usage = [&](const std::string& message) {
     std::cerr << "hopfill: " << message << "\n";
@@ -70,7 +75,7 @@ ParseResult ParseOptions(int argc, char** argv) {
   };
   if (!std::isfinite(o.dt)) return usage("--dt must be a finite number of seconds");
   if (o.seconds && !std::isfinite(*o.seconds)) return usage("--seconds must be finite");
-  if (o.headless && !o.frames && !o.seconds && o.input.empty()) {
+  if (o.headless && !o.check && !o.frames && !o.seconds && o.input.empty()) {
     return usage("--headless needs --frames, --seconds or --input to know when to stop");
   }
   if (o.dumpEvery > 0 && o.dump.empty()) return usage("--dump-every needs --dump FILE");

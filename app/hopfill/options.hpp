@@ -28,6 +28,8 @@ struct Options {
   bool watch = true;                    // live editing of the data files
   std::string screenshot;               // window mode: the last frame as PNG
   bool sdkFail = false;                 // the offline social SDK reports a failed start
+  bool check = false;                   // check the levels instead of playing
+  std::string checkFile;                // with check: only this scene file ("" every game scene)
 };
 
 /// What parsing decided: run with the options, or exit at once with `exitCode` (0 after --help,

@@ -844,16 +844,44 @@ Json* FindDecl(Json& objects, const std::vector<std::string>& tokens, std::size_
 }  // namespace
 
 void DataLoader::WriteBackComponent(const Component& component, const std::string& file) {
-  const TypeInfo* type = registry_->TypeOf(component);
-  if (!type) throw DataFileError(fmt::format("{}: the component's type is not registered", file));
+  WriteBackFields({{&component, {}}}, file);
+}
+
+void DataLoader::WriteBackFields(const std::vector<FieldsToWrite>& components,
+                                 const std::string& file) {
   const std::string path = Resolve(file);
   const std::string text = ReadText(path, file);
   Json doc = ParseJsonStrict(text, file);
+  WriteContext wctx(*registry_, writeResolver_.get());
+  for (const FieldsToWrite& entry : components) {
+    const Component& component = *entry.component;
+    const TypeInfo* type = registry_->TypeOf(component);
+    if (!type) throw DataFileError(fmt::format("{}: the component's type is not registered", file));
+    Json* target = FindComponentDeclaration(doc, component, *type, file);
+    const void* instance = type->fromComponent(const_cast<Component*>(&component));
+    if (entry.fields.empty()) {
+      (*target)["fields"] = WritableFields(*type, instance);
+      continue;
+    }
+    Json& fields = (*target)["fields"];
+    if (!fields.is_object()) fields = Json::object();
+    for (const std::string& name : entry.fields) {
+      const FieldInfo* f = type->FindField(name);
+      if (!f || f->ReadOnly()) {
+        throw DataFileError(fmt::format("{}: {} has no field {} that a file can hold", file,
+                                        type->name, Quoted(name)));
+      }
+      fields[name] = f->write(instance, wctx);
+    }
+  }
+  ReplaceKeepingBackup(file, path, text, std::move(doc));
+}
 
-  Json fields = WritableFields(*type, type->fromComponent(const_cast<Component*>(&component)));
-
+Json* DataLoader::FindComponentDeclaration(Json& doc, const Component& component,
+                                           const TypeInfo& type,
+                                           const std::string& file) const {
   Json* target = nullptr;
-  if (doc.is_object() && doc.contains("type") && doc["type"] == type->name) {
+  if (doc.is_object() && doc.contains("type") && doc["type"] == type.name) {
     target = &doc;
   } else if (doc.is_object()) {
     const auto tokens = SplitPath(component.Object().Transform().Path());
@@ -880,12 +908,12 @@ void DataLoader::WriteBackComponent(const Component& component, const std::strin
       std::size_t k = 0;
       for (const auto& c : component.Object().Components()) {
         if (c.get() == &component) break;
-        if (registry_->TypeOf(*c) == type) ++k;
+        if (registry_->TypeOf(*c) == &type) ++k;
       }
       std::size_t declared = 0;
       if (decl->contains("components")) {
         for (Json& c : (*decl)["components"]) {
-          if (c.is_object() && c.contains("type") && c["type"] == type->name && declared++ == k) {
+          if (c.is_object() && c.contains("type") && c["type"] == type.name && declared++ == k) {
             target = &c;
             break;
           }
@@ -896,17 +924,16 @@ void DataLoader::WriteBackComponent(const Component& component, const std::strin
       if (!target && decl->contains("template") && declared == k) {
         Json& list = (*decl)["components"];
         if (list.is_null()) list = Json::array();
-        list.push_back(Json{{"type", type->name}});
+        list.push_back(Json{{"type", type.name}});
         target = &list.back();
       }
     }
   }
   if (!target) {
     throw DataFileError(fmt::format("{}: the file has no {} component for the object {}", file,
-                                    type->name, Quoted(component.Object().Transform().Path())));
+                                    type.name, Quoted(component.Object().Transform().Path())));
   }
-  (*target)["fields"] = std::move(fields);
-  ReplaceKeepingBackup(file, path, text, std::move(doc));
+  return target;
 }
 
 Json DataLoader::WritableFields(const TypeInfo& type, const void* instance) const {

@@ -73,6 +73,15 @@ class DataLoader {
   /// the new file whole. Throws DataFileError when the file has no place for the component or
   /// cannot be written.
   void WriteBackComponent(const Component& component, const std::string& file);
+  /// Some fields of some components, for a tool that saves what was edited: each entry's named
+  /// fields (every readable one when `fields` is empty) replace those of its declaration in
+  /// `file`, other fields of the declaration stay as the file has them. One write, one FILE.bak,
+  /// as WriteBackComponent. Throws DataFileError (the file is then unchanged).
+  struct FieldsToWrite {
+    const Component* component = nullptr;
+    std::vector<std::string> fields;
+  };
+  void WriteBackFields(const std::vector<FieldsToWrite>& components, const std::string& file);
   /// The same for a data asset, into its own file (SourceFile()).
   void WriteBackAsset(const DataAsset& asset);
 
@@ -111,6 +120,11 @@ class DataLoader {
  private:
   /// Every field of `type` that a file holds, as written from `instance`.
   [[nodiscard]] Json WritableFields(const TypeInfo& type, const void* instance) const;
+  /// The declaration in `doc` (a scene, template or single-component file) that holds
+  /// `component`; a template instance that does not change it yet gets an entry. Throws
+  /// DataFileError when there is none.
+  Json* FindComponentDeclaration(Json& doc, const Component& component, const TypeInfo& type,
+                                 const std::string& file) const;
   /// Writes `doc` over `file` (at `path`), keeping `oldText` as FILE.bak; both atomically.
   void ReplaceKeepingBackup(const std::string& file, const std::string& path,
                             const std::string& oldText, Json doc);

@@ -450,12 +450,93 @@ struct FieldCodec<T, std::enable_if_t<std::is_class_v<T> && std::is_default_cons
 
 enum class TypeKind { Component, Asset, Record, Enum };
 
+/// What a field holds, for tools that edit values by hand (the inspector). A value's JSON form
+/// says most of it; the kind adds what JSON cannot: a float that holds a whole number, a colour
+/// among arrays of four numbers, an enumeration (with its members), a reference to an object.
+/// Fields with their own reading and writing (Custom) and read-only ones are `Other`.
+enum class FieldKind : std::uint8_t {
+  Other, Bool, Int, Float, String, Enum, Vec2, Vec3, Vec4, Rotation, Color,
+  ObjectRef, ComponentRef, Image, Template, Asset, List, Record
+};
+
+namespace detail {
+template <typename V>
+constexpr FieldKind KindOf() {
+  if constexpr (std::is_same_v<V, bool>) {
+    return FieldKind::Bool;
+  } else if constexpr (std::is_same_v<V, std::int32_t> || std::is_same_v<V, std::int64_t>) {
+    return FieldKind::Int;
+  } else if constexpr (std::is_floating_point_v<V>) {
+    return FieldKind::Float;
+  } else if constexpr (std::is_same_v<V, std::string>) {
+    return FieldKind::String;
+  } else if constexpr (std::is_enum_v<V>) {
+    return FieldKind::Enum;
+  } else if constexpr (std::is_same_v<V, Vec2>) {
+    return FieldKind::Vec2;
+  } else if constexpr (std::is_same_v<V, Vec3>) {
+    return FieldKind::Vec3;
+  } else if constexpr (std::is_same_v<V, Vec4>) {
+    return FieldKind::Vec4;
+  } else if constexpr (std::is_same_v<V, Quat>) {
+    return FieldKind::Rotation;
+  } else if constexpr (std::is_same_v<V, Color>) {
+    return FieldKind::Color;
+  } else if constexpr (std::is_same_v<V, Ref<SceneObject>> || std::is_same_v<V, Ref<Transform>>) {
+    return FieldKind::ObjectRef;
+  } else if constexpr (std::is_same_v<V, std::shared_ptr<Texture>>) {
+    return FieldKind::Image;
+  } else if constexpr (std::is_same_v<V, std::shared_ptr<const ObjectTemplate>> ||
+                       std::is_same_v<V, ObjectTemplate>) {
+    return FieldKind::Template;
+  } else if constexpr (IsRef<V>::value) {
+    if constexpr (std::is_base_of_v<Component, typename IsRef<V>::Target>) {
+      return FieldKind::ComponentRef;
+    } else {
+      return FieldKind::Asset;
+    }
+  } else if constexpr (std::is_pointer_v<V>) {
+    return FieldKind::Asset;
+  } else if constexpr (IsVector<V>::value) {
+    return FieldKind::List;
+  } else if constexpr (std::is_class_v<V>) {
+    return FieldKind::Record;
+  } else {
+    return FieldKind::Other;
+  }
+}
+
+// The type an enumeration or record field names in the registry (for a list, its element's).
+template <typename V>
+TypeId ValueTypeOf() {
+  if constexpr (IsVector<V>::value) {
+    return ValueTypeOf<typename V::value_type>();
+  } else if constexpr (KindOf<V>() == FieldKind::Enum || KindOf<V>() == FieldKind::Record) {
+    return TypeIdOf<V>();
+  } else {
+    return nullptr;
+  }
+}
+
+template <typename V>
+constexpr FieldKind ElementKindOf() {
+  if constexpr (IsVector<V>::value) {
+    return KindOf<typename V::value_type>();
+  } else {
+    return FieldKind::Other;
+  }
+}
+}  // namespace detail
+
 /// One field of a registered type. `read` is empty for a field that is only written (dumped).
 /// Both take a pointer to the registered type itself (not a base).
 struct FieldInfo {
   std::string name;
   std::function<void(void* self, const Json& value, ReadContext& ctx)> read;
   std::function<Json(const void* self, WriteContext& ctx)> write;
+  FieldKind kind = FieldKind::Other;
+  FieldKind elementKind = FieldKind::Other;  // a list's elements
+  TypeId valueType = nullptr;                // an enumeration's or record's (a list's element's)
   [[nodiscard]] bool ReadOnly() const { return !read; }
 };
 
@@ -499,6 +580,7 @@ class TypeBuilder {
     f.write = [member](const void* self, WriteContext& c) -> Json {
       return FieldCodec<V>::Write(static_cast<const T*>(self)->*member, c);
     };
+    Describe<V>(f);
     return Add(std::move(f));
   }
 
@@ -517,6 +599,7 @@ class TypeBuilder {
     f.write = [get](const void* self, WriteContext& c) -> Json {
       return FieldCodec<V>::Write(std::invoke(get, *static_cast<const T*>(self)), c);
     };
+    Describe<V>(f);
     return Add(std::move(f));
   }
 
@@ -554,6 +637,12 @@ class TypeBuilder {
   [[nodiscard]] const TypeInfo& Info() const { return *info_; }
 
  private:
+  template <typename V>
+  static void Describe(FieldInfo& f) {
+    f.kind = detail::KindOf<V>();
+    f.elementKind = detail::ElementKindOf<V>();
+    f.valueType = detail::ValueTypeOf<V>();
+  }
   TypeBuilder& Add(FieldInfo f);
   TypeInfo* info_;
 };

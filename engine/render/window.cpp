@@ -125,6 +125,7 @@ void Window::PumpEvents() {
   if (!window_) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (eventFilter_ && eventFilter_(e)) continue;
     if (e.type == SDL_QUIT) {
       closeRequested_ = true;
     } else if (e.type == SDL_WINDOWEVENT) {
@@ -201,6 +202,11 @@ void Window::BeginDraw() {
 void Window::Present() {
   if (!window_) return;
   SDL_GL_MakeCurrent(window_, context_);
+  if (fbo_ && frameDrawn_ && overlay_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, fboWidth_, fboHeight_);
+    overlay_();
+  }
   if (fbo_ && frameDrawn_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

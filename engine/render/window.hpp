@@ -24,6 +24,7 @@
 // WAYLAND_DISPLAY, and SDL_VIDEODRIVER unset) the window opens on SDL's offscreen driver, so
 // screenshots work on a machine without a screen.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,7 @@
 #include "engine/render/input_translator.hpp"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace engine::render {
 
@@ -100,6 +102,16 @@ class Window {
   /// Shows the drawn frame on the screen.
   void Present();
 
+  /// An in-window tool (the inspector) sees every SDL event first; when `filter` returns true
+  /// the event does not reach the game's input. One filter at a time; an empty one removes it.
+  void SetEventFilter(std::function<bool(const SDL_Event&)> filter) { eventFilter_ = std::move(filter); }
+  /// Drawn over each frame just before it is shown (so screenshots hold it too), with the frame's
+  /// buffer bound and its viewport set. One at a time; an empty one removes it.
+  void SetOverlay(std::function<void()> overlay) { overlay_ = std::move(overlay); }
+  /// For libraries that drive SDL and GL themselves (the inspector's backends).
+  [[nodiscard]] SDL_Window* NativeWindow() const { return window_; }
+  [[nodiscard]] void* GlContext() const { return context_; }
+
   /// The last drawn frame, pixel (0, 0) bottom-left. Empty before anything was drawn.
   [[nodiscard]] Texture ReadFrame();
   /// Writes the last drawn frame as a PNG at `path` (whole or not at all). Throws WindowError
@@ -125,6 +137,8 @@ class Window {
   std::string glRenderer_;
   std::vector<SDL_Event> pending_;
   InputTranslator translator_;
+  std::function<bool(const SDL_Event&)> eventFilter_;
+  std::function<void()> overlay_;
 };
 
 /// The window as the engine's input source: each frame it pumps the window's events and applies

@@ -44,9 +44,16 @@ void MapGeneration::CreateTiles() {
     engine::Log::Warning("{}: no map image: every cell of the {} x {} board is empty", mapName,
                          width, height);
   } else if (mapTexture->Width() != width || mapTexture->Height() != height) {
-    engine::Log::Warning("{}: the map is {} x {} but the board is {} x {}; cells outside the map "
-                         "are empty",
-                         mapName, mapTexture->Width(), mapTexture->Height(), width, height);
+    // Either way round: a map wider or taller than the board loses pixels, one narrower or
+    // shorter leaves cells empty.
+    const bool larger = mapTexture->Width() > width || mapTexture->Height() > height;
+    const bool smaller = mapTexture->Width() < width || mapTexture->Height() < height;
+    engine::Log::Warning("{}: the map is {} x {} but the board is {} x {}; {}", mapName,
+                         mapTexture->Width(), mapTexture->Height(), width, height,
+                         larger && smaller ? "map pixels outside the board are ignored and cells "
+                                             "outside the map are empty"
+                         : larger          ? "map pixels outside the board are ignored"
+                                           : "cells outside the map are empty");
   }
   int unmatched = 0;
   int firstX = -1, firstY = -1;

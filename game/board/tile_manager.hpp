@@ -12,6 +12,8 @@
 
 namespace hopfill {
 
+class FakeFill;
+
 class TileManager : public engine::Component {
  public:
   std::shared_ptr<engine::Texture> mapSprite;       // board-sized image the PNG export sizes by
@@ -37,6 +39,11 @@ class TileManager : public engine::Component {
   /// The board as an image: each tile's kind through this registry's palette, empty cells
   /// transparent (0, 0, 0, 0), and kinds the palette lacks transparent too. Empty when no board.
   [[nodiscard]] engine::Texture BoardImage() const;
+  /// At the end of this frame: writes the board as a PNG the size of mapSprite (each tile's kind
+  /// through this registry's palette, row 0 at the bottom) to the data folder's
+  /// "/04_Prefabs/_LevelDesign/FakeFill/FakeFill.png", creating the folders, then ticks
+  /// `fakeFill.doFill`. A failed write is an error line naming the path; the preview still runs.
+  void GeneratePNG(FakeFill& fakeFill);
 };
 
 }  // namespace hopfill

@@ -11,7 +11,10 @@ void InstallRouteWriteBack(engine::DataLoader& loader) {
   RecordedPlayer::SetRouteSaver([&loader](RecordedPlayer& player) {
     const std::string file = loader.ActiveSceneFile();
     if (file.empty()) throw std::runtime_error("the scene was not read from a data file");
-    loader.WriteBackComponent(player, file);
+    // Only what recording changes: the rest of the character is the designer's as the file has
+    // it, and some of it the play itself has changed (the turning part is detached at start, so
+    // its path is no longer the one the file gives).
+    loader.WriteBackFields({{&player, {"recordedStages", "currentStage"}}}, file);
   });
 }
 

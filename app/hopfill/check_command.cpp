@@ -1,0 +1,61 @@
+#include "app/hopfill/check_command.hpp"
+
+#include <filesystem>
+#include <iostream>
+#include <optional>
+
+#include "app/hopfill/options.hpp"
+#include "engine/core/log.hpp"
+#include "engine/io/data_loader.hpp"
+#include "game/tools/level_check.hpp"
+
+namespace hopfill::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The file as the loader names it: relative to the data folder, which it must lie in. A path
+// that exists is taken as it is; otherwise it is a name relative to the data folder.
+std::optional<std::string> InDataFolder(const std::string& file, const std::string& dataDir) {
+  std::error_code ec;
+  if (fs::exists(file, ec)) {
+    const fs::path rel =
+        fs::relative(fs::weakly_canonical(file, ec), fs::weakly_canonical(dataDir, ec), ec);
+    if (ec || rel.empty() || *rel.begin() == "..") return std::nullopt;
+    return rel.generic_string();
+  }
+  if (engine::DataLoader::SafeRelativePath(file) && fs::is_regular_file(fs::path(dataDir) / file, ec)) {
+    return file;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int RunLevelCheck(const std::string& dataDir, const std::string& file) {
+  std::string scene;
+  if (!file.empty()) {
+    const auto rel = InDataFolder(file, dataDir);
+    if (!rel) {
+      std::cerr << "hopfill: --check " << file << " is not a scene file inside the data folder "
+                << dataDir << "\n";
+      return kExitUsage;
+    }
+    scene = *rel;
+  }
+  // Building the scenes logs what the game would log while playing; the checker's own lines
+  // say it once, with where.
+  engine::Log::SetStderrEnabled(false);
+  const LevelCheckReport report = CheckLevels(dataDir, scene);
+  engine::Log::SetStderrEnabled(true);
+  for (const LevelProblem& p : report.problems) std::cout << p.line << "\n";
+  const std::size_t n = report.problems.size();
+  std::cerr << "hopfill --check: " << report.scenesChecked << " game scene"
+            << (report.scenesChecked == 1 ? "" : "s") << " checked, "
+            << (n == 0 ? std::string("no problems") : std::to_string(n) + (n == 1 ? " problem" : " problems"))
+            << "\n";
+  return n == 0 ? kExitOk : kExitBadData;
+}
+
+}  // namespace hopfill::app

@@ -1,0 +1,73 @@
+// The board's PNG export for the fill preview: kept apart from the registry's core, since only the
+// level-design tools reach it.
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/log.hpp"
+#include "engine/core/object.hpp"
+#include "engine/io/paths.hpp"
+#include "engine/io/png.hpp"
+#include "engine/routine/routine.hpp"
+#include "game/board/tile_manager.hpp"
+#include "game/tools/fake_fill.hpp"
+
+namespace hopfill {
+
+namespace {
+
+constexpr const char* kExportFile = "/04_Prefabs/_LevelDesign/FakeFill/FakeFill.png";
+
+// The picture is upright: grid row 0 is the image's bottom row, as in the map image. It takes
+// mapSprite's size (the grid's when there is none); cells outside the picture are left out.
+engine::Texture ExportImage(const TileManager& registry) {
+  const TileGrid& grid = *registry.tiles;
+  const int w = registry.mapSprite ? registry.mapSprite->Width() : grid.Width();
+  const int h = registry.mapSprite ? registry.mapSprite->Height() : grid.Height();
+  engine::Texture image(w, h);
+  for (int x = 0; x < grid.Width(); ++x) {
+    for (int y = 0; y < grid.Height(); ++y) {
+      const Tile* t = grid.At(x, y);
+      if (!t) continue;  // a hole stays transparent
+      if (auto c = PaletteEntry(registry.colors, t->ID)) image.SetPixel(x, y, *c);
+    }
+  }
+  image.Apply();
+  return image;
+}
+
+bool WriteExport(const TileManager& registry, const std::string& path) {
+  if (!registry.tiles) {
+    engine::Log::Error("{}: the registry has no board yet; nothing is exported",
+                       registry.Object().Transform().Path());
+    return false;
+  }
+  try {
+    const engine::Texture image = ExportImage(registry);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    if (ec) throw engine::ImageError(path, "the folder cannot be made: " + ec.message());
+    engine::SavePng(image, path);
+  } catch (const engine::ImageError& e) {
+    engine::Log::Error("The board could not be exported to {}: {}", path, e.Reason());
+    return false;
+  }
+  engine::Log::Info("The board was exported to {}", path);
+  return true;
+}
+
+engine::Routine GeneratePNGRoutine(TileManager& registry, engine::Ref<FakeFill> fakeFill) {
+  co_await engine::WaitForEndOfFrame{};
+  (void)WriteExport(registry, engine::Paths::DataDir() + kExportFile);
+  // The preview runs whether or not the file could be written: what it shows is the board.
+  if (FakeFill* preview = fakeFill.Get()) preview->doFill = true;
+  engine::Log::Error(
+      "HEMEN HEMEN HEMEN HEMEN BOYAMAN LAZIM CABUK OL COK ACIL BOYAMAN LAZIM AAAAAAAAAAAAAAAA");
+}
+
+}  // namespace
+
+void TileManager::GeneratePNG(FakeFill& fakeFill) {
+  StartRoutine(GeneratePNGRoutine(*this, engine::Ref<FakeFill>(&fakeFill)));
+}
+
+}  // namespace hopfill

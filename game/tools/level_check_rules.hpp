@@ -1,0 +1,54 @@
+#pragma once
+// The rules a built game scene must follow, for the level checker (level_check.hpp).
+#include <string>
+#include <vector>
+
+#include "engine/core/component.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/io/data_loader.hpp"
+#include "engine/io/type_registry.hpp"
+
+namespace hopfill {
+
+class MapGeneration;
+class TileManager;
+class RecordedPlayer;
+class FakeFill;
+class ScanlineFill;
+
+class SceneRules {
+ public:
+  /// `file`, `text` and `doc`: the scene file the active scene of `engine` was built from.
+  SceneRules(engine::Engine& engine, engine::DataLoader& loader, std::string file, std::string text,
+             engine::Json doc);
+
+  void Run();
+  /// The problems found, one line each.
+  [[nodiscard]] std::vector<std::string> TakeLines() { return std::move(lines_); }
+
+ private:
+  struct Board;
+  void CheckBoard(const MapGeneration& builder, const TileManager* registry, Board& board);
+  void CheckCharacter(const RecordedPlayer& p, const MapGeneration& builder,
+                      const TileManager* registry, const Board& board);
+  void CheckRoute(const RecordedPlayer& p, const Board& board);
+  void CheckPreview(const FakeFill& f, const MapGeneration& builder, const Board& board);
+  void CheckAnalyser(const ScanlineFill& s, const Board& board);
+
+  /// Reports `message` at the field `field` of `c` (with `sub`, a pointer below it), or at the
+  /// nearest enclosing value the scene file has.
+  void Report(const engine::Component& c, const std::string& field, const std::string& sub,
+              const std::string& message);
+  void ReportScene(const std::string& message);
+  [[nodiscard]] std::string ComponentPointer(const engine::Component& c) const;
+  [[nodiscard]] std::string ImageName(const engine::Texture* image) const;
+
+  engine::Engine& engine_;
+  engine::DataLoader& loader_;
+  std::string file_;
+  std::string text_;
+  engine::Json doc_;
+  std::vector<std::string> lines_;
+};
+
+}  // namespace hopfill

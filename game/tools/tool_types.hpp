@@ -1,0 +1,9 @@
+#pragma once
+// The level-design tools' authored types: ScanlineFill and FakeFill.
+#include "engine/io/type_registry.hpp"
+
+namespace hopfill {
+
+void RegisterToolTypes(engine::TypeRegistry& registry);
+
+}  // namespace hopfill

@@ -1,0 +1,75 @@
+// `hopfill --check`: the level checker as a designer runs it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/common/test_world.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Checked {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class CheckCommand : public ::testing::Test {
+ protected:
+  CheckCommand() : tmp(testing_world::MakeTempDir("hopfill-check-app")) {}
+  ~CheckCommand() override { fs::remove_all(tmp); }
+
+  Checked Run(std::vector<std::string> args) {
+    args.insert(args.begin(), HOPFILL_EXE);
+    const std::string out = tmp + "/out", err = tmp + "/err";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(127);
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, Slurp(out), Slurp(err)};
+  }
+  std::string tmp;
+};
+
+TEST_F(CheckCommand, TheShippedDataIsCleanAndABrokenFolderExitsThreeWithOneLinePerProblem) {
+  const Checked shipped = Run({"--check", "--data", testing_world::SourceDir() + "/data"});
+  EXPECT_EQ(shipped.exitCode, 0) << shipped.out << shipped.err;
+  EXPECT_EQ(shipped.out, "");
+  EXPECT_NE(shipped.err.find("no problems"), std::string::npos) << shipped.err;
+
+  const std::string data = testing_world::TestData("check/data");
+  const Checked broken = Run({"--check", "--data", data});
+  EXPECT_EQ(broken.exitCode, 3);
+  EXPECT_EQ(broken.out,
+            "scenes.json:1:75 (/scenes/3): the scene scenes/gone.json does not exist\n");
+
+  // One file: a path to it, or its name in the data folder.
+  EXPECT_EQ(Run({"--check", data + "/scenes/good.json", "--data", data}).exitCode, 0);
+  EXPECT_EQ(Run({"--data", data, "--check", "scenes/good.json"}).exitCode, 0);
+  const Checked outside = Run({"--data", data, "--check", "/etc/hostname"});
+  EXPECT_EQ(outside.exitCode, 2);
+  EXPECT_NE(outside.err.find("not a scene file inside the data folder"), std::string::npos);
+}
+
+}  // namespace
