@@ -40,7 +40,7 @@ struct SceneSetup {
 };
 
 inline SceneSetup Scene(hopfill::SceneTypes type, bool interstitial = false,
-                       std::function<void(engine::Engine&)> extra = nullptr) {
+                        std::function<void(engine::Engine&)> extra = nullptr) {
   SceneSetup s;
   s.type = type;
   s.interstitial = interstitial;
