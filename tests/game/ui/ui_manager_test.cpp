@@ -176,6 +176,15 @@ TEST_F(UiFixture, AMissingElementOnAPathRefusesTheFileWithThatPath) {
   }
   EXPECT_NO_THROW((void)Loader().LoadSceneText(
       engine::Json{{"objects", engine::Json::array({shipped})}}.dump(), "scenes/whole_ui.json"));
+  // An instance of the template that adds a child under its root and sets the manager's canvas
+  // again (so the paths are checked in the scene): the template's own children keep their places.
+  const engine::Json manager = {{"type", "UIManager"}, {"fields", {{"gameCanvas", "GameCanvas"}}}};
+  const engine::Json instance = {
+      {"objects",
+       engine::Json::array({{{"template", ui_test::kTemplate},
+                             {"components", engine::Json::array({manager})},
+                             {"children", engine::Json::array({{{"name", "Extra"}}})}}})}};
+  EXPECT_NO_THROW((void)Loader().LoadSceneText(instance.dump(), "scenes/ui_instance.json"));
 }
 
 TEST_F(UiFixture, AHierarchyBuiltInCodeWithAMissingElementIsReportedNotACrash) {
