@@ -27,6 +27,9 @@ struct Options {
   std::optional<std::uint64_t> seed;    // the engine's random seed
   bool watch = true;                    // live editing of the data files
   std::string screenshot;               // window mode: the last frame as PNG
+  bool verbose = false;                 // info lines on the terminal too, not only warnings
+  int windowWidth = 540;                // window mode: the size asked for, in screen points
+  int windowHeight = 960;               //   (a phone's portrait shape by default)
 };
 
 /// What parsing decided: run with the options, or exit at once with `exitCode` (0 after --help,

@@ -45,13 +45,22 @@ class WindowError : public std::runtime_error {
 
 struct WindowConfig {
   std::string title = "hopfill";
-  int width = 540;   // window size in screen points
-  int height = 960;
+  int width = 540;   // window size in screen points; shrunk, keeping its shape, to what the
+  int height = 960;  //   display can show (its usable area less the window's frame)
   bool resizable = true;  // = true
   bool vsync = true;      // = true; ignored where the driver cannot
   bool hidden = false;    // = false; a window nobody sees (tests, screenshot runs)
   float mouseXPerPixel = 0.1f;  // "Mouse X" axis units per pixel of horizontal mouse movement
 };
+
+/// The largest size of `width` x `height`'s shape that fits in `areaWidth` x `areaHeight` (the
+/// size itself when it fits already; never below 1 x 1).
+struct Size {
+  int width = 0;
+  int height = 0;
+  bool operator==(const Size&) const = default;
+};
+[[nodiscard]] Size FitInside(int width, int height, int areaWidth, int areaHeight);
 
 class Window {
  public:
@@ -81,6 +90,16 @@ class Window {
 
   /// Resizes the window (in points); the next frame is drawn at the new drawable size.
   void SetSize(int width, int height);
+  /// Fills the screen (the desktop's own resolution) or goes back to the window. F11 toggles it.
+  void SetFullscreen(bool fullscreen);
+  void ToggleFullscreen() { SetFullscreen(!IsFullscreen()); }
+  [[nodiscard]] bool IsFullscreen() const { return fullscreen_; }
+  /// The window's size in screen points.
+  [[nodiscard]] Size WindowSize() const { return {windowWidth_, windowHeight_}; }
+  /// Whether the driver accepted a swap interval of 1 (it may still not wait: see FramePacer).
+  [[nodiscard]] bool VsyncActive() const { return vsyncActive_; }
+  /// The refresh rate of the window's display in Hz, 0 when the driver does not say.
+  [[nodiscard]] int RefreshRate() const;
   /// The drawable size in pixels (the frame's size).
   [[nodiscard]] int Width() const { return drawableWidth_; }
   [[nodiscard]] int Height() const { return drawableHeight_; }
@@ -108,6 +127,7 @@ class Window {
 
  private:
   void UpdateSize();
+  void FitToDisplay();
   void EnsureFrameBuffer();
   void ReleaseFrameBuffer();
 
@@ -118,6 +138,8 @@ class Window {
   int contextGeneration_ = 0;
   bool closeRequested_ = false;
   bool frameDrawn_ = false;
+  bool fullscreen_ = false;
+  bool vsyncActive_ = false;
   int windowWidth_ = 0, windowHeight_ = 0;
   int drawableWidth_ = 0, drawableHeight_ = 0;
   std::uint32_t fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
