@@ -43,19 +43,27 @@ void BoardCamera::Fit(engine::Camera& camera, const engine::Vec3& lo, const engi
     t.SetPosition(centre - forward * (deepest + camera.nearClip + 1.0f));
     return;
   }
-  // Looking at the box's centre from a distance d along -forward, a corner at (x, y, z) in the
-  // camera's axes (z along the view) is inside the frame when |x| <= (z + d) tan(h/2) and
-  // |y| <= (z + d) tan(v/2): the least d that holds for every corner frames the box.
+  // The camera stands at centre - forward d + right a + up b. A corner at (x, y, z) in the
+  // camera's axes (z along the view, from the centre) is inside the frame when
+  // |x - a| <= (z + d) tanH and |y - b| <= (z + d) tanV. For each axis a shift exists once
+  // max(y - z tanV) - d tanV <= min(y + z tanV) + d tanV, which gives the least d; the shift is
+  // then the middle of what is allowed, so the board sits centred in the frame.
   const float fov = glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f));
   const float tanV = std::tan(fov * 0.5f) * keep;
   const float tanH = tanV * aspect;
-  float d = 0.0f;
+  float hiX = -1e30f, loX = 1e30f, hiY = -1e30f, loY = 1e30f, d = 0.0f;
   for (const engine::Vec3& c : corners) {
-    const float z = glm::dot(c, forward);
-    d = std::max({d, std::fabs(glm::dot(c, right)) / tanH - z, std::fabs(glm::dot(c, up)) / tanV - z,
-                  camera.nearClip * 2.0f - z});
+    const float x = glm::dot(c, right), y = glm::dot(c, up), z = glm::dot(c, forward);
+    hiX = std::max(hiX, x - z * tanH);
+    loX = std::min(loX, x + z * tanH);
+    hiY = std::max(hiY, y - z * tanV);
+    loY = std::min(loY, y + z * tanV);
+    d = std::max(d, camera.nearClip * 2.0f - z);  // every corner in front of the near plane
   }
-  t.SetPosition(centre - forward * d);
+  d = std::max({d, (hiX - loX) / (2.0f * tanH), (hiY - loY) / (2.0f * tanV)});
+  const float a = (hiX - d * tanH + loX + d * tanH) * 0.5f;
+  const float b = (hiY - d * tanV + loY + d * tanV) * 0.5f;
+  t.SetPosition(centre - forward * d + right * a + up * b);
 }
 
 void BoardCamera::OnLateUpdate() {
