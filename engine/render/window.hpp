@@ -7,11 +7,13 @@
 //   engine::render::Window window({"hopfill", 540, 960});
 //   window.Open();                                   // throws WindowError when it cannot
 //   engine::render::SceneRenderer renderer(window);  // destroy it before the window
+//   engine::render::FramePacer pacer({window.VsyncActive(), double(window.RefreshRate()), 60});
 //   engine.SetInputSource(std::make_unique<engine::render::LiveInput>(window));
 //   while (!window.CloseRequested() && !engine.QuitRequested()) {
 //     engine.Step(dt);           // LiveInput pumps the window's events at the frame's input step
 //     renderer.Draw(engine);     // into the window's frame
 //     window.Present();          // shows it; the frame stays readable for SaveScreenshot
+//     std::this_thread::sleep_until(pacer.FrameEnded(FramePacer::Clock::now()));  // the cap
 //   }
 //   window.SaveScreenshot("last.png");
 //
@@ -20,7 +22,8 @@
 // alone only collects events; PumpEvents(state) also applies them at once, for loops that do not
 // run Engine::Step.
 //
-// Everything happens on the thread that opened the window. With no display (no DISPLAY and no
+// The window opens no larger than the display's usable area (keeping its shape), and F11 toggles
+// full screen. Everything happens on the thread that opened the window. With no display (no DISPLAY and no
 // WAYLAND_DISPLAY, and SDL_VIDEODRIVER unset) the window opens on SDL's offscreen driver, so
 // screenshots work on a machine without a screen.
 #include <cstdint>

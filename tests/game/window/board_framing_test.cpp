@@ -79,11 +79,20 @@ TEST(BoardFraming, EveryGameSceneShowsItsWholeBoardInPortraitLandscapeAndNarrowW
     engine::Engine& e = game.Engine();
     e.LoadSceneNow(index);
     const std::string scene = e.SceneList()[static_cast<std::size_t>(index)].name;
-    for (const Shape& shape : kShapes) {
-      SCOPED_TRACE(scene + " in a " + shape.name + " window");
-      window->SetSize(shape.width, shape.height);
-      ASSERT_EQ(window->Width(), shape.width);
-      ASSERT_EQ(window->Height(), shape.height);
+    // Each window shape, then full screen (F11) from the last of them.
+    for (std::size_t s = 0; s <= std::size(kShapes); ++s) {
+      const bool fullscreen = s == std::size(kShapes);
+      const Shape& shape = fullscreen ? kShapes[s - 1] : kShapes[s];
+      SCOPED_TRACE(scene + " in a " + (fullscreen ? std::string("full-screen") : shape.name) +
+                   " window");
+      if (fullscreen) {
+        window->ToggleFullscreen();
+        ASSERT_TRUE(window->IsFullscreen());
+      } else {
+        window->SetSize(shape.width, shape.height);
+        ASSERT_EQ(window->Width(), shape.width);
+        ASSERT_EQ(window->Height(), shape.height);
+      }
       e.Input().SetScreenSize(window->Width(), window->Height());
       game.World().Step(2);  // the board is built in the first frame, framed in each
       renderer.Draw(e);
@@ -99,6 +108,7 @@ TEST(BoardFraming, EveryGameSceneShowsItsWholeBoardInPortraitLandscapeAndNarrowW
       EXPECT_EQ(EdgePixelsNotBackground(window->ReadFrame(), camera->background), 0)
           << "the board touches the frame's edge";
     }
+    window->SetFullscreen(false);
   }
 }
 
