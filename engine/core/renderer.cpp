@@ -12,14 +12,15 @@ constexpr std::size_t kOwnBits = 64;
 
 bool Renderer::Own(std::size_t index) const {
   if (index < kOwnBits) return (ownFirst_ >> index) & 1u;
-  return std::find(ownBeyond_.begin(), ownBeyond_.end(), index) != ownBeyond_.end();
+  return ownBeyond_ && std::find(ownBeyond_->begin(), ownBeyond_->end(), index) != ownBeyond_->end();
 }
 
 void Renderer::SetOwn(std::size_t index) {
   if (index < kOwnBits) {
     ownFirst_ |= std::uint64_t{1} << index;
   } else if (!Own(index)) {
-    ownBeyond_.push_back(index);
+    if (!ownBeyond_) ownBeyond_ = std::make_unique<std::vector<std::size_t>>();
+    ownBeyond_->push_back(index);
   }
 }
 
@@ -42,7 +43,7 @@ const Material* Renderer::MaterialAt(std::size_t index) const {
 void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
   materials_ = std::move(materials);
   ownFirst_ = 0;
-  ownBeyond_.clear();
+  ownBeyond_.reset();
 }
 
 bool Renderer::HasOwnMaterial(std::size_t index) const {

@@ -48,7 +48,7 @@ class Renderer : public Component {
   // renderer or two per tile, and a vector of flags would cost each a heap block), the rest
   // beyond, which no authored renderer has, in a list.
   std::uint64_t ownFirst_ = 0;
-  std::vector<std::size_t> ownBeyond_;
+  std::unique_ptr<std::vector<std::size_t>> ownBeyond_;
 };
 
 /// The camera the scene is seen through. The first enabled one is the main camera.
