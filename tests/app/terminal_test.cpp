@@ -24,7 +24,9 @@ TEST(Terminal, InfoLinesGoToTheLogFileAndReachTheTerminalOnlyWithVerbose) {
                                      "--log",            tmp + "/game.log", "--save-dir",
                                      tmp + "/save",      "--config-dir",  tmp + "/config"};
     if (verbose) args.push_back("--verbose");
-    return app_test::Run(args, tmp, "", {"SDL_VIDEODRIVER=offscreen"});
+    // Mesa's driver keeps memory to the end of a windowed run, which a sanitizer build's leak
+    // checker would report as the game's (docs/rendering.md).
+    return app_test::Run(args, tmp, "", {"SDL_VIDEODRIVER=offscreen", "ASAN_OPTIONS=detect_leaks=0"});
   };
   const app_test::RunResult quiet = run(false);
   if (quiet.exitCode == 1 && quiet.err.find("hopfill: ") != std::string::npos) {
