@@ -15,6 +15,7 @@ packages=(
   fonts-dejavu-core
   libgl1-mesa-dri libegl-mesa0
   time
+  desktop-file-utils appstream
 )
 
 missing=()

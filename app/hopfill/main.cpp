@@ -12,6 +12,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "app/hopfill/check_command.hpp"
@@ -20,6 +21,7 @@
 #include "engine/core/log.hpp"
 #include "engine/input/input_recorder.hpp"
 #include "engine/input/input_script.hpp"
+#include "engine/input/input_state.hpp"
 #include "engine/io/data_loader.hpp"
 #include "engine/io/live_edit.hpp"
 #include "engine/io/paths.hpp"
@@ -32,6 +34,7 @@
 #include "game/save/saveable.hpp"
 #include "game/util/version.hpp"
 #ifdef HOPFILL_HAS_WINDOW
+#include "engine/render/frame_pacer.hpp"
 #include "engine/render/scene_renderer.hpp"
 #include "engine/render/window.hpp"
 #endif
@@ -43,6 +46,10 @@ namespace fs = std::filesystem;
 using hopfill::app::Options;
 
 namespace {
+
+// The shortest frame time a window run steps with (1000 fps): data/prefabs/player.json's
+// moveSpeed is authored against it.
+constexpr double kMinFrameSeconds = 1.0 / 1000.0;
 
 // Writes the whole text to a side file and renames it over `path`.
 bool WriteWhole(const std::string& path, const std::string& text) {
@@ -79,6 +86,9 @@ class Game {
     if (!o_.dataDir.empty()) engine::Paths::SetDataDir(o_.dataDir);
     if (!o_.saveDir.empty()) engine::Paths::SetPersistentDataDir(o_.saveDir);
     if (!o_.configDir.empty()) engine::Paths::SetConfigDir(o_.configDir);
+    // The terminal is the player's: warnings and errors only, unless asked. Every line still goes
+    // to --log and the dump.
+    engine::Log::SetStderrLevel(o_.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
     if (!o_.logFile.empty() && !engine::Log::SetFile(o_.logFile)) {
       std::cerr << "hopfill: the log file " << o_.logFile << " cannot be opened\n";
       return hopfill::app::kExitUsage;
@@ -204,8 +214,10 @@ class Game {
     return false;
   }
 
-  // After every frame: a dump line when one is due.
+  // After every frame: Escape (a phone's back button) ends the run the way closing the window
+  // does, so the saves and the write-backs of the quit still happen; a dump line when one is due.
   bool AfterFrame() {
+    if (engine::Input::GetKeyDown(engine::Key::Escape)) engine_.RequestQuit();
     if (o_.dumpEvery > 0 && engine_.Time().Frames() % o_.dumpEvery == 0) {
       if (!WriteDumpLine()) return false;
       lastLineFrame_ = engine_.Time().Frames();
@@ -225,9 +237,13 @@ class Game {
   int RunWindow() {
 #ifdef HOPFILL_HAS_WINDOW
     try {
-      engine::render::Window window(
-          {.title = std::string(hopfill::kGameName) + " " + hopfill::Version()});
+      engine::render::WindowConfig config;
+      config.title = std::string(hopfill::kGameName) + " " + hopfill::Version();
+      config.width = o_.windowWidth;
+      config.height = o_.windowHeight;
+      engine::render::Window window(config);
       window.Open();
+      engine::render::FramePacer pacer({window.VsyncActive(), double(window.RefreshRate()), 60});
       engine::render::SceneRenderer renderer(window);
 #ifdef HOPFILL_HAS_INSPECTOR
       engine::inspector::WindowInspector inspector(window, engine_, *loader_);  // F1
@@ -239,16 +255,19 @@ class Game {
       auto last = std::chrono::steady_clock::now();
       while (!Done() && !window.CloseRequested()) {
         const auto now = std::chrono::steady_clock::now();
-        // A measured frame, held to a sane range so a stall does not become one huge step.
+        // A measured frame, held to a sane range so a stall does not become one huge step. Vsync
+        // or the pacer's cap keep real frames well above the floor, which the player's authored
+        // moveSpeed relies on to land every step on its tile.
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
         if (o_.dtGiven) dt = o_.dt;
         if (scripted) window.PumpEvents();
-        dt = std::clamp(dt, 1.0 / 1000.0, 0.1);
+        dt = std::clamp(dt, kMinFrameSeconds, 0.1);
         engine_.Step(dt);
         renderer.Draw(engine_);
         window.Present();
         if (!AfterFrame()) return hopfill::app::kExitFailure;
+        std::this_thread::sleep_until(pacer.FrameEnded(std::chrono::steady_clock::now()));
       }
       if (!o_.screenshot.empty()) window.SaveScreenshot(o_.screenshot);
       if (!StopRecording()) return hopfill::app::kExitFailure;

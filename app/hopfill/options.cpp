@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 
 namespace hopfill::app {
@@ -50,6 +51,12 @@ ParseResult ParseOptions(int argc, char** argv) {
                                "Check every game scene of the scene list (or the scene FILE) "
                                "without playing; exit 3 when a problem is found")
                     ->expected(0, 1);
+  cli.add_flag("--verbose", o.verbose,
+               "Show info lines on the terminal too (they always go to --log and the dump)");
+  std::string windowSize;
+  cli.add_option("--window-size", windowSize,
+                 "Window mode: WIDTHxHEIGHT in screen points (default 540x960, a phone's portrait "
+                 "shape; never larger than the display's usable area)");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForVersion& e) {
@@ -73,6 +80,17 @@ ParseResult ParseOptions(int argc, char** argv) {
     result.exitCode = kExitUsage;
     return result;
   };
+  if (!windowSize.empty()) {
+    int w = 0, h = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(windowSize.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
+        w < 64 || h < 64 || w > 16384 || h > 16384) {
+      return usage("--window-size wants WIDTHxHEIGHT, each from 64 to 16384 (got \"" + windowSize +
+                   "\")");
+    }
+    o.windowWidth = w;
+    o.windowHeight = h;
+  }
   if (!std::isfinite(o.dt)) return usage("--dt must be a finite number of seconds");
   if (o.seconds && !std::isfinite(*o.seconds)) return usage("--seconds must be finite");
   if (o.headless && !o.check && !o.frames && !o.seconds && o.input.empty()) {

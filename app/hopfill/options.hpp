@@ -30,6 +30,9 @@ struct Options {
   bool sdkFail = false;                 // the offline social SDK reports a failed start
   bool check = false;                   // check the levels instead of playing
   std::string checkFile;                // with check: only this scene file ("" every game scene)
+  bool verbose = false;                 // info lines on the terminal too, not only warnings
+  int windowWidth = 540;                // window mode: the size asked for, in screen points
+  int windowHeight = 960;               //   (a phone's portrait shape by default)
 };
 
 /// What parsing decided: run with the options, or exit at once with `exitCode` (0 after --help,

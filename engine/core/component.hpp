@@ -128,8 +128,8 @@ class Component : public Object {
   bool started_ = false;
   bool startQueued_ = false;
   bool destroyQueued_ = false;
-  std::uint64_t serial_ = 0;  // creation order, for stable ordering
   bool hostedRoutines_ = false;  // ever hosted one: only such hosts need a stop on destroy
+  std::uint64_t serial_ = 0;  // creation order, for stable ordering (after the flags: no padding)
 };
 
 /// Which per-frame hooks `T` overrides, found at compile time: `&T::OnUpdate` has the type of the

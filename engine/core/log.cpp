@@ -14,6 +14,7 @@ struct LogState {
   std::vector<LogLine> lines;
   std::size_t capacity = 1'000'000;
   bool toStderr = true;
+  LogLevel stderrLevel = LogLevel::Warning;
   std::shared_ptr<spdlog::logger> err;
   std::shared_ptr<spdlog::logger> file;
 
@@ -56,7 +57,7 @@ void Log::Write(LogLevel level, std::string_view text) {
     s.lines.erase(s.lines.begin(), s.lines.begin() + static_cast<long>(s.lines.size() / 2));
   }
   s.lines.push_back({level, std::string(text)});
-  if (s.toStderr) s.err->log(ToSpd(level), "{}", text);
+  if (s.toStderr && level >= s.stderrLevel) s.err->log(ToSpd(level), "{}", text);
   if (s.file) {
     s.file->log(ToSpd(level), "{}", text);
     s.file->flush();
@@ -66,6 +67,8 @@ void Log::Write(LogLevel level, std::string_view text) {
 const std::vector<LogLine>& Log::Lines() { return State().lines; }
 void Log::Clear() { State().lines.clear(); }
 void Log::SetStderrEnabled(bool enabled) { State().toStderr = enabled; }
+void Log::SetStderrLevel(LogLevel least) { State().stderrLevel = least; }
+LogLevel Log::StderrLevel() { return State().stderrLevel; }
 void Log::SetCapacity(std::size_t maxLines) { State().capacity = maxLines == 0 ? 1 : maxLines; }
 
 bool Log::SetFile(const std::string& path) {

@@ -1,6 +1,8 @@
 #pragma once
 // The engine's log: info, warning and error lines sent to sinks (standard error, a file) and kept
-// in memory, oldest first, so tests can read them and the state dump can list them.
+// in memory, oldest first, so tests can read them and the state dump can list them. Standard
+// error shows warnings and errors only unless asked for more (the game's --verbose); the file and
+// the kept lines always get every line.
 //
 //   engine::Log::Info("dash");
 //   engine::Log::Warning("{} unmatched pixels in {}", n, file);
@@ -45,6 +47,10 @@ class Log {
   static void Clear();
   /// Whether lines also go to standard error (on by default, off in tests that expect noise).
   static void SetStderrEnabled(bool enabled);
+  /// The least level that reaches standard error (= LogLevel::Warning): a player's terminal is
+  /// not a debug console. Info lines still go to the file and the kept lines.
+  static void SetStderrLevel(LogLevel least);
+  [[nodiscard]] static LogLevel StderrLevel();
   /// Also appends every line to `path`; an empty path stops writing to a file.
   /// Returns false (and keeps the previous file) when the file cannot be opened.
   static bool SetFile(const std::string& path);

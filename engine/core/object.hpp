@@ -19,25 +19,43 @@ namespace engine {
 
 class Object {
  public:
-  Object() : alive_(std::make_shared<bool>(true)) {}
+  Object() = default;
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
-  virtual ~Object() { *alive_ = false; }
+  virtual ~Object() {
+    if (alive_) *alive_ = false;
+  }
 
   [[nodiscard]] const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
 
   /// False once the object has been destroyed (at the end of the frame of its Destroy).
-  [[nodiscard]] bool IsAlive() const { return *alive_; }
-  [[nodiscard]] const std::shared_ptr<bool>& LifeToken() const { return alive_; }
+  [[nodiscard]] bool IsAlive() const { return !alive_ || *alive_; }
+  /// The flag every reference to this object watches. Made on first use: most objects of a
+  /// large board are never referenced, and a flag each would cost them a heap block.
+  [[nodiscard]] const std::shared_ptr<bool>& LifeToken() const {
+    if (!alive_) alive_ = std::make_shared<bool>(true);
+    return alive_;
+  }
 
  protected:
   /// Marks the object dead for every reference; called by the engine when it really goes.
-  void MarkDead() { *alive_ = false; }
+  void MarkDead() {
+    if (alive_) {
+      *alive_ = false;
+    } else {
+      alive_ = DeadToken();  // a reference made from now on sees it dead at once
+    }
+  }
 
  private:
+  static const std::shared_ptr<bool>& DeadToken() {
+    static const std::shared_ptr<bool> dead = std::make_shared<bool>(false);
+    return dead;
+  }
+
   std::string name_;
-  std::shared_ptr<bool> alive_;
+  mutable std::shared_ptr<bool> alive_;  // absent until LifeToken() is asked for
 };
 
 /// A weak reference. `T` must offer `LifeToken()`: objects, components, transforms.

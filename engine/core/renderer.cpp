@@ -1,20 +1,37 @@
 #include "engine/core/renderer.hpp"
 
+#include <algorithm>
+
 #include "engine/core/engine.hpp"
 
 namespace engine {
 
-Material& Renderer::GetMaterial(std::size_t index) {
-  if (materials_.size() <= index) {
-    materials_.resize(index + 1);
-    own_.resize(index + 1, false);
+namespace {
+constexpr std::size_t kOwnBits = 64;
+}  // namespace
+
+bool Renderer::Own(std::size_t index) const {
+  if (index < kOwnBits) return (ownFirst_ >> index) & 1u;
+  return ownBeyond_ && std::find(ownBeyond_->begin(), ownBeyond_->end(), index) != ownBeyond_->end();
+}
+
+void Renderer::SetOwn(std::size_t index) {
+  if (index < kOwnBits) {
+    ownFirst_ |= std::uint64_t{1} << index;
+  } else if (!Own(index)) {
+    if (!ownBeyond_) ownBeyond_ = std::make_unique<std::vector<std::size_t>>();
+    ownBeyond_->push_back(index);
   }
+}
+
+Material& Renderer::GetMaterial(std::size_t index) {
+  if (materials_.size() <= index) materials_.resize(index + 1);
   if (!materials_[index]) {
     materials_[index] = std::make_shared<Material>();
-    own_[index] = true;
-  } else if (!own_[index]) {
+    SetOwn(index);
+  } else if (!Own(index)) {
     materials_[index] = std::make_shared<Material>(*materials_[index]);
-    own_[index] = true;
+    SetOwn(index);
   }
   return *materials_[index];
 }
@@ -25,11 +42,12 @@ const Material* Renderer::MaterialAt(std::size_t index) const {
 
 void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
   materials_ = std::move(materials);
-  own_.assign(materials_.size(), false);
+  ownFirst_ = 0;
+  ownBeyond_.reset();
 }
 
 bool Renderer::HasOwnMaterial(std::size_t index) const {
-  return index < own_.size() && own_[index];
+  return index < materials_.size() && Own(index);
 }
 
 Camera* Camera::Main() {

@@ -1,6 +1,7 @@
 #pragma once
 // What a scene object looks like: a mesh drawn with a material. The renderer backend reads these;
 // the scene never knows whether anything is drawn, so all of it works headless.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,8 +40,15 @@ class Renderer : public Component {
 
  private:
   std::string mesh_ = "cube";
+  [[nodiscard]] bool Own(std::size_t index) const;
+  void SetOwn(std::size_t index);
+
   std::vector<std::shared_ptr<Material>> materials_;
-  std::vector<bool> own_;
+  // Which materials are this renderer's own copies: a bit each for the first 64 (a board has a
+  // renderer or two per tile, and a vector of flags would cost each a heap block), the rest
+  // beyond, which no authored renderer has, in a list.
+  std::uint64_t ownFirst_ = 0;
+  std::unique_ptr<std::vector<std::size_t>> ownBeyond_;
 };
 
 /// The camera the scene is seen through. The first enabled one is the main camera.

@@ -83,6 +83,10 @@ std::string DefaultDataDir() {
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
+      // Installed: PREFIX/bin/hopfill beside PREFIX/share/hopfill/data, wherever PREFIX is.
+      const std::filesystem::path installed = exe.parent_path().parent_path() / "share" / kGameName / "data";
+      if (std::filesystem::is_regular_file(installed / kDataMarker, ec)) return installed.string();
+      // A build tree: the data/ folder of the source tree above it.
       for (std::filesystem::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
         const std::filesystem::path candidate = dir / "data";
         if (std::filesystem::is_regular_file(candidate / kDataMarker, ec))

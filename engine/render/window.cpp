@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "engine/core/log.hpp"
 #include "engine/core/object.hpp"
@@ -23,7 +24,22 @@ bool HasDisplay() {
   return (x && *x) || (w && *w);
 }
 
+bool OffscreenDriver() {
+  const char* d = SDL_GetCurrentVideoDriver();
+  return d && std::string_view(d) == "offscreen";
+}
+
 }  // namespace
+
+Size FitInside(int width, int height, int areaWidth, int areaHeight) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (areaWidth <= 0 || areaHeight <= 0 || (width <= areaWidth && height <= areaHeight)) {
+    return {width, height};
+  }
+  const double scale = std::min(double(areaWidth) / width, double(areaHeight) / height);
+  return {std::max(1, static_cast<int>(width * scale)), std::max(1, static_cast<int>(height * scale))};
+}
 
 Window::Window(WindowConfig config) : config_(std::move(config)) {
   translator_.SetMouseXPerPixel(config_.mouseXPerPixel);
@@ -75,14 +91,60 @@ void Window::Open() {
     throw WindowError("OpenGL 3.3 is needed, the driver gives " + std::to_string(v / 10) + "." +
                       std::to_string(v % 10));
   }
-  if (SDL_GL_SetSwapInterval(config_.vsync ? 1 : 0) != 0 && config_.vsync) {
-    Log::Info("Vsync is not available: frames are not synchronised");
+  vsyncActive_ = config_.vsync && SDL_GL_SetSwapInterval(1) == 0;
+  if (!config_.vsync) SDL_GL_SetSwapInterval(0);
+  if (config_.vsync && !vsyncActive_) {
+    Log::Info("Vsync is not available: frames are held to a cap instead");
   }
   const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   glRenderer_ = renderer ? renderer : "unknown";
   closeRequested_ = false;
   frameDrawn_ = false;
+  fullscreen_ = false;
+  FitToDisplay();
   UpdateSize();
+}
+
+// A window taller than the screen hides its bottom (and the board with it) on a laptop: shrink
+// it, keeping the phone's shape, into the display's usable area less the window's frame. The
+// offscreen driver's display is made up, so a window there keeps the size asked for.
+void Window::FitToDisplay() {
+  if (!window_ || OffscreenDriver()) return;
+  int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0) display = 0;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) {
+    top = left = bottom = right = 0;
+  }
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  const Size fit = FitInside(w, h, usable.w - left - right, usable.h - top - bottom);
+  if (fit.width == w && fit.height == h) return;
+  SDL_SetWindowSize(window_, fit.width, fit.height);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                        SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  Log::Info("The window is {} x {}: {} x {} does not fit the display's {} x {}", fit.width,
+            fit.height, w, h, usable.w, usable.h);
+}
+
+void Window::SetFullscreen(bool fullscreen) {
+  if (!window_ || fullscreen == fullscreen_) return;
+  if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Log::Warning("Cannot {} full screen: {}", fullscreen ? "go" : "leave", SDL_GetError());
+    return;
+  }
+  fullscreen_ = fullscreen;
+  UpdateSize();
+}
+
+int Window::RefreshRate() const {
+  if (!window_) return 0;
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate;
 }
 
 void Window::Close() {
@@ -134,6 +196,8 @@ void Window::PumpEvents() {
           e.window.event == SDL_WINDOWEVENT_RESIZED) {
         UpdateSize();
       }
+    } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+      ToggleFullscreen();
     }
     if (InputTranslator::IsInputEvent(e)) {
       if (pending_.size() >= kMaxPendingEvents) pending_.erase(pending_.begin());

@@ -7,11 +7,13 @@
 //   engine::render::Window window({"hopfill", 540, 960});
 //   window.Open();                                   // throws WindowError when it cannot
 //   engine::render::SceneRenderer renderer(window);  // destroy it before the window
+//   engine::render::FramePacer pacer({window.VsyncActive(), double(window.RefreshRate()), 60});
 //   engine.SetInputSource(std::make_unique<engine::render::LiveInput>(window));
 //   while (!window.CloseRequested() && !engine.QuitRequested()) {
 //     engine.Step(dt);           // LiveInput pumps the window's events at the frame's input step
 //     renderer.Draw(engine);     // into the window's frame
 //     window.Present();          // shows it; the frame stays readable for SaveScreenshot
+//     std::this_thread::sleep_until(pacer.FrameEnded(FramePacer::Clock::now()));  // the cap
 //   }
 //   window.SaveScreenshot("last.png");
 //
@@ -20,7 +22,8 @@
 // alone only collects events; PumpEvents(state) also applies them at once, for loops that do not
 // run Engine::Step.
 //
-// Everything happens on the thread that opened the window. With no display (no DISPLAY and no
+// The window opens no larger than the display's usable area (keeping its shape), and F11 toggles
+// full screen. Everything happens on the thread that opened the window. With no display (no DISPLAY and no
 // WAYLAND_DISPLAY, and SDL_VIDEODRIVER unset) the window opens on SDL's offscreen driver, so
 // screenshots work on a machine without a screen.
 #include <cstdint>
@@ -47,13 +50,22 @@ class WindowError : public std::runtime_error {
 
 struct WindowConfig {
   std::string title = "hopfill";
-  int width = 540;   // window size in screen points
-  int height = 960;
+  int width = 540;   // window size in screen points; shrunk, keeping its shape, to what the
+  int height = 960;  //   display can show (its usable area less the window's frame)
   bool resizable = true;  // = true
   bool vsync = true;      // = true; ignored where the driver cannot
   bool hidden = false;    // = false; a window nobody sees (tests, screenshot runs)
   float mouseXPerPixel = 0.1f;  // "Mouse X" axis units per pixel of horizontal mouse movement
 };
+
+/// The largest size of `width` x `height`'s shape that fits in `areaWidth` x `areaHeight` (the
+/// size itself when it fits already; never below 1 x 1).
+struct Size {
+  int width = 0;
+  int height = 0;
+  bool operator==(const Size&) const = default;
+};
+[[nodiscard]] Size FitInside(int width, int height, int areaWidth, int areaHeight);
 
 class Window {
  public:
@@ -83,6 +95,16 @@ class Window {
 
   /// Resizes the window (in points); the next frame is drawn at the new drawable size.
   void SetSize(int width, int height);
+  /// Fills the screen (the desktop's own resolution) or goes back to the window. F11 toggles it.
+  void SetFullscreen(bool fullscreen);
+  void ToggleFullscreen() { SetFullscreen(!IsFullscreen()); }
+  [[nodiscard]] bool IsFullscreen() const { return fullscreen_; }
+  /// The window's size in screen points.
+  [[nodiscard]] Size WindowSize() const { return {windowWidth_, windowHeight_}; }
+  /// Whether the driver accepted a swap interval of 1 (it may still not wait: see FramePacer).
+  [[nodiscard]] bool VsyncActive() const { return vsyncActive_; }
+  /// The refresh rate of the window's display in Hz, 0 when the driver does not say.
+  [[nodiscard]] int RefreshRate() const;
   /// The drawable size in pixels (the frame's size).
   [[nodiscard]] int Width() const { return drawableWidth_; }
   [[nodiscard]] int Height() const { return drawableHeight_; }
@@ -120,6 +142,7 @@ class Window {
 
  private:
   void UpdateSize();
+  void FitToDisplay();
   void EnsureFrameBuffer();
   void ReleaseFrameBuffer();
 
@@ -130,6 +153,8 @@ class Window {
   int contextGeneration_ = 0;
   bool closeRequested_ = false;
   bool frameDrawn_ = false;
+  bool fullscreen_ = false;
+  bool vsyncActive_ = false;
   int windowWidth_ = 0, windowHeight_ = 0;
   int drawableWidth_ = 0, drawableHeight_ = 0;
   std::uint32_t fbo_ = 0, colorRb_ = 0, depthRb_ = 0;

@@ -1,5 +1,6 @@
 #include "game/board/board_types.hpp"
 
+#include "game/board/board_camera.hpp"
 #include "game/board/map_generation.hpp"
 #include "game/board/tile_manager.hpp"
 #include "game/board/tile_object.hpp"
@@ -81,6 +82,10 @@ void RegisterBoardTypes(engine::TypeRegistry& r) {
       .Field("models", &TileObject::models)
       .Field("rend", &TileObject::rend)
       .Property("latestID", &TileObject::LatestID, &TileObject::SetLatestID);
+
+  r.RegisterComponent<BoardCamera>("BoardCamera")
+      .Field("fixedCamera", &BoardCamera::fixedCamera)
+      .Field("margin", &BoardCamera::margin);
 }
 
 }  // namespace hopfill

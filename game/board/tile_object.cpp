@@ -22,33 +22,40 @@ void TileObject::RememberCell(TileObjectGrid* grid, std::size_t index) {
   if (!cell_.grid) {
     cell_ = {grid, index};
   } else {
-    moreCells_.push_back({grid, index});
+    if (!moreCells_) moreCells_ = std::make_unique<std::vector<Cell>>();
+    moreCells_->push_back({grid, index});
   }
 }
 
 void TileObject::ForgetCell(const TileObjectGrid* grid, std::size_t index) {
   if (cell_.grid == grid && cell_.index == index) {
     cell_ = {};
-    if (!moreCells_.empty()) {
-      cell_ = moreCells_.back();
-      moreCells_.pop_back();
+    if (moreCells_ && !moreCells_->empty()) {
+      cell_ = moreCells_->back();
+      moreCells_->pop_back();
     }
     return;
   }
-  std::erase_if(moreCells_, [&](const Cell& c) { return c.grid == grid && c.index == index; });
+  if (moreCells_) {
+    std::erase_if(*moreCells_, [&](const Cell& c) { return c.grid == grid && c.index == index; });
+  }
 }
 
 void TileObject::LeaveGrids() {
   if (cell_.grid) cell_.grid->Forget(cell_.index, this);
-  for (const Cell& c : moreCells_) c.grid->Forget(c.index, this);
+  if (moreCells_) {
+    for (const Cell& c : *moreCells_) c.grid->Forget(c.index, this);
+  }
   cell_ = {};
-  moreCells_.clear();
+  moreCells_.reset();
 }
 
 void TileObject::SetLatestID(std::int32_t id) {
   latestID = id;
   if (cell_.grid) cell_.grid->SetLatest(cell_.index, id);
-  for (const Cell& c : moreCells_) c.grid->SetLatest(c.index, id);
+  if (moreCells_) {
+    for (const Cell& c : *moreCells_) c.grid->SetLatest(c.index, id);
+  }
 }
 
 void TileObject::SetColor(const engine::Color& color) {

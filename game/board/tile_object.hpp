@@ -1,6 +1,7 @@
 #pragma once
 // A tile's visual: its colour, its floor or wall model, and the hop with which it changes colour.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/color.hpp"
@@ -62,7 +63,7 @@ class TileObject : public engine::Component {
   void ForgetCell(const TileObjectGrid* grid, std::size_t index);
   void LeaveGrids();
   Cell cell_;
-  std::vector<Cell> moreCells_;
+  std::unique_ptr<std::vector<Cell>> moreCells_;  // made only for a tile in several grids
 
  public:
   static constexpr float kRise = 0.3f;

@@ -85,7 +85,7 @@ void SDKManager::InitCallback() {
   if (sdk.IsInitialized()) {
     sdk.ActivateApp();
   } else {
-    engine::Log::Info("Failed to Initialize the Facebook SDK");
+    engine::Log::Info("Failed to Initialize the social SDK");
   }
 }
 

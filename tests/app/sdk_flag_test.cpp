@@ -82,7 +82,7 @@ TEST(GameFlags, SdkFailMakesTheSocialSdkReportAFailedStart) {
     const Ran r = RunGame(dir, args);
     ASSERT_EQ(r.exitCode, 0);
     const std::string log = Slurp(dir + "/run.log");
-    EXPECT_EQ(Count(log, "Failed to Initialize the Facebook SDK"), fail ? 1 : 0);
+    EXPECT_EQ(Count(log, "Failed to Initialize the social SDK"), fail ? 1 : 0);
     EXPECT_EQ(Count(log, "Social SDK: app activated"), fail ? 0 : 1);
     EXPECT_EQ(Count(log, "Event Debug Level Start Level_001"), 1);
     fs::remove_all(dir);

@@ -191,3 +191,22 @@ TEST_F(LifecycleTest, QuitReachesEveryComponentOnce) {
 }
 
 }  // namespace
+
+// References are watched through a flag made on first use; one taken while its object is being
+// torn down must still read as absent afterwards.
+struct RefersToItselfOnDestroy : engine::Component {
+  static inline Ref<SceneObject> taken;
+  void OnDestroy() override { taken = Ref<SceneObject>(Object()); }
+};
+
+TEST_F(LifecycleTest, AReferenceFirstTakenWhileItsObjectIsDestroyedReadsAsAbsent) {
+  SceneObject& o = world.Engine().CreateObject("o");
+  o.AddComponent<RefersToItselfOnDestroy>();
+  SceneObject& untouched = world.Engine().CreateObject("never referenced");
+  world.Step();
+  world.Engine().Destroy(o);
+  world.Step();
+  EXPECT_FALSE(RefersToItselfOnDestroy::taken);
+  EXPECT_TRUE(Ref<SceneObject>(untouched)) << "an object first referenced late is alive";
+  RefersToItselfOnDestroy::taken = {};
+}

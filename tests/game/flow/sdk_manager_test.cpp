@@ -92,14 +92,14 @@ TEST_F(FlowFixture, TheFirstManagerStartsTheSdkAndEveryLaterOneActivatesAtOnce) 
   auto& second = E().CreateObject("Second").AddComponent<SDKManager>();
   EXPECT_EQ(W().CountLog("Social SDK: app activated"), 2);
   EXPECT_NE(SDKManager::instance.Get(), &second);
-  EXPECT_EQ(W().CountLog("Failed to Initialize the Facebook SDK"), 0);
+  EXPECT_EQ(W().CountLog("Failed to Initialize the social SDK"), 0);
 }
 
 TEST_F(FlowFixture, AFailedStartWritesTheFailureLineOncePerManager) {
   engine::sdk::UseOfflineSdk(E(), {.failStart = true});
   E().CreateObject("First").AddComponent<SDKManager>();
   W().Step(3);
-  EXPECT_EQ(W().CountLog("Failed to Initialize the Facebook SDK"), 1);
+  EXPECT_EQ(W().CountLog("Failed to Initialize the social SDK"), 1);
   EXPECT_EQ(W().CountLog("Social SDK: app activated"), 0);
 }
 

@@ -1,0 +1,38 @@
+// A renderer's own materials: copied from the shared one on first use, once, at any index.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/renderer.hpp"
+#include "engine/core/scene_object.hpp"
+#include "tests/common/test_world.hpp"
+
+namespace {
+
+TEST(Renderer, OwnMaterialsAreCopiedOnceAtAnyIndexAndSharedOnesStayUntouched) {
+  testing_world::TestWorld world;
+  auto& r = world.Engine().CreateObject("o").AddComponent<engine::Renderer>();
+  auto shared = std::make_shared<engine::Material>();
+  // Indices on both sides of the 64 kept as bits.
+  for (const std::size_t index : {std::size_t{0}, std::size_t{63}, std::size_t{64}, std::size_t{70}}) {
+    SCOPED_TRACE(index);
+    std::vector<std::shared_ptr<engine::Material>> materials(index + 1, shared);
+    r.SetSharedMaterials(materials);
+    EXPECT_FALSE(r.HasOwnMaterial(index));
+    engine::Material& own = r.GetMaterial(index);
+    own.color = engine::Color::Red();
+    EXPECT_TRUE(r.HasOwnMaterial(index));
+    EXPECT_EQ(&r.GetMaterial(index), &own) << "a second use copies again";
+    EXPECT_EQ(shared->color, engine::Color::White()) << "the shared material changed";
+    EXPECT_EQ(r.MaterialAt(index)->color, engine::Color::Red());
+    if (index > 0) {
+      EXPECT_FALSE(r.HasOwnMaterial(index - 1));
+    }
+  }
+  r.SetSharedMaterials({shared});
+  EXPECT_FALSE(r.HasOwnMaterial(0)) << "new shared materials are not the renderer's own";
+  EXPECT_FALSE(r.HasOwnMaterial(70));
+}
+
+}  // namespace
