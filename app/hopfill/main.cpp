@@ -38,21 +38,6 @@ using hopfill::app::Options;
 
 namespace {
 
-// Writes the whole text to a side file and renames it over `path`.
-bool WriteWhole(const std::string& path, const std::string& text) {
-  const std::string side = path + ".tmp";
-  {
-    std::ofstream out(side, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    out.flush();
-    if (!out) return false;
-  }
-  std::error_code ec;
-  fs::rename(side, path, ec);
-  return !ec;
-}
-
 // The scene file as the loader names it: relative to the data folder, which it must lie in.
 std::optional<std::string> SceneInData(const std::string& scene, const std::string& dataDir) {
   std::error_code ec;
@@ -258,6 +243,10 @@ class Game {
   }
 
   bool WriteDumpLine() {
+    if (o_.dump == "-") {
+      std::cout << Dump().dump() << "\n" << std::flush;
+      return static_cast<bool>(std::cout);
+    }
     if (!dumpLines_) {
       dumpLines_.emplace(o_.dump, std::ios::binary | std::ios::trunc);
       if (!*dumpLines_) {
@@ -278,8 +267,9 @@ class Game {
       }
       return hopfill::app::kExitOk;
     }
-    if (!WriteWhole(o_.dump, Dump().dump(2) + "\n")) {
-      std::cerr << "hopfill: the dump file " << o_.dump << " cannot be written\n";
+    std::string error;
+    if (!engine::WriteFileAtomically(o_.dump, Dump().dump(2) + "\n", error, 0644)) {
+      std::cerr << "hopfill: the dump cannot be written: " << error << "\n";
       return hopfill::app::kExitFailure;
     }
     return hopfill::app::kExitOk;

@@ -30,6 +30,15 @@ class Paths {
 /// the folder is flushed too. The file gets `mode` (by default readable and writable by its owner
 /// only; data files that designers share pass 0644). On failure `error` says what went wrong
 /// (naming the file), the side file is removed and `path` is as it was.
+/// What `path` names decides how it is written:
+///   "-"                      standard output;
+///   missing or a regular file replaced as above;
+///   a symbolic link          followed (link by link) and the file it names replaced as above,
+///                            the link itself kept;
+///   a character device, a named pipe, a socket
+///                            written into directly, never replaced (/dev/null stays a device;
+///                            a pipe with no reader waits for one, as a shell redirection does);
+///   a folder, a block device refused with an error.
 [[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view content,
                                        std::string& error, unsigned mode = 0600);
 

@@ -161,8 +161,16 @@ TEST_F(Scenario, BadUsageAndBadDataExitWithTheirStatusAndMessage) {
   const BadRun cases[] = {
       {{"--bogus"}, 2, "--bogus"},
       {{"--headless", "--frames", "-1"}, 2, "--frames"},
-      {{"--headless", "--frames", "ten"}, 2, "--frames"},
-      {{"--headless", "--frames", "1", "--dt", "0"}, 2, "--dt"},
+      {{"--headless", "--frames", "ten"}, 2,
+       "hopfill: --frames must be a whole number of frames, 0 or more (not \"ten\")\n"},
+      {{"--headless", "--frames", "1", "--dt", "0"}, 2,
+       "hopfill: --dt must be a number of seconds above 0 (not \"0\")\n"},
+      {{"--headless", "--frames", "1", "--dt", "nan"}, 2, "--dt must be a number of seconds"},
+      {{"--headless", "--seconds", "1e999"}, 2, "--seconds must be a number of seconds"},
+      {{"--headless", "--frames", "--dump", "d.json"}, 2, "hopfill: --frames needs a value\n"},
+      {{"--headless", "--frames", "1", "--dump"}, 2, "hopfill: --dump needs a value\n"},
+      {{"--headless", "--frames", "1", "--screenshot", "a.png"}, 2,
+       "hopfill: --screenshot needs a window: it cannot be used with --headless\n"},
       {{"--headless"}, 2, "--headless needs --frames, --seconds or --input"},
       {{"--headless", "--frames", "1", "--scene", "x.json", "--scene-index", "1"}, 2, "excludes"},
       {{"--headless", "--frames", "1", "--dump-every", "5"}, 2, "--dump-every needs --dump"},
@@ -186,6 +194,7 @@ TEST_F(Scenario, BadUsageAndBadDataExitWithTheirStatusAndMessage) {
     const RunResult r = Run(c.args);
     EXPECT_EQ(r.exitCode, c.exitCode) << shown << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << shown << "\n" << r.err;
+    EXPECT_LT(r.err.size(), 300u) << shown << ": a usage error is a short message\n" << r.err;
     EXPECT_FALSE(fs::exists(tmp + "/save/hopfill")) << shown;
   }
 }
