@@ -47,11 +47,13 @@ void RequireKnownKeys(const Json& obj, const char* const* keys, std::size_t coun
 }
 
 std::string ReadText(const std::string& path, const std::string& shown) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw DataFileError(fmt::format("{}: the file is missing or cannot be read", shown));
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
+  std::string text, reason;
+  bool missing = false;
+  if (!ReadRegularFile(path, text, reason, kMaxDataFileBytes, &missing)) {
+    throw DataFileError(
+        fmt::format("{}: {}", shown, missing ? "the file is missing or cannot be read" : reason));
+  }
+  return text;
 }
 
 std::vector<std::string> SplitPath(const std::string& path) {
@@ -74,14 +76,17 @@ std::vector<std::string> SplitPath(const std::string& path) {
 struct DataLoader::Declared {
   std::map<std::string, std::vector<std::string>> components;  // object path -> component types
   std::map<std::string, int> counts;                           // object path -> objects with it
+  std::int64_t total = 0;  // every object a build makes, those of template instances included
 
   void Add(const std::string& path, std::vector<std::string> types) {
+    ++total;
     ++counts[path];
     auto& list = components[path];
     list.insert(list.end(), types.begin(), types.end());
   }
   // Merges a template's declarations under the path of one of its instances.
   void AddInstance(const Declared& tmpl, const std::string& rootName, const std::string& path) {
+    total += tmpl.total;
     for (const auto& [p, n] : tmpl.counts) {
       const std::string mapped = p == rootName ? path : path + p.substr(rootName.size());
       counts[mapped] += n;
@@ -209,7 +214,21 @@ std::string DataLoader::Resolve(const std::string& relative) const {
         "{}: a data file name must be relative to the data folder and stay inside it",
         Quoted(relative)));
   }
-  return (fs::path(dataDir_) / relative).string();
+  const fs::path path = fs::path(dataDir_) / relative;
+  // A name that stays inside the folder may still reach outside it through a symbolic link (of
+  // the file or of a folder on the way): where the links lead must be inside too.
+  std::error_code ec;
+  const fs::path real = fs::weakly_canonical(path, ec);
+  const fs::path root = fs::weakly_canonical(dataDir_, ec);
+  if (!ec) {
+    const fs::path rel = real.lexically_relative(root);
+    if (rel.empty() || *rel.begin() == "..") {
+      throw DataFileError(fmt::format(
+          "{}: a symbolic link leads to {}, outside the data folder; a data file must stay inside it",
+          relative, real.string()));
+    }
+  }
+  return path.string();
 }
 
 void DataLoader::Refuse(const std::string& file, const std::string& text,
@@ -327,6 +346,14 @@ class DataLoader::Checker {
       }
     }
     if (!fieldsPass) {
+      // Templates nest, so a few small files can ask for millions of objects: count them
+      // before any is made (or any path of theirs is listed).
+      const std::int64_t adds = tmpl ? tmpl->total : 1;
+      if (declared_.total + adds > kMaxSceneObjects) {
+        ctx_.Fail(fmt::format(
+            "the file would make more than {} objects (counting those its templates make)",
+            kMaxSceneObjects));
+      }
       if (tmpl) {
         declared_.AddInstance(*tmpl, tmplRoot, path);
         auto& list = declared_.components[path];

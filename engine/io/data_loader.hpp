@@ -12,6 +12,7 @@
 //   loader.LoadAllAssets();                      // every data/assets/*.json
 //   loader.InstallSceneList("scenes.json");      // checks every scene; Engine::SetSceneList
 //   engine.LoadSceneNow(0);
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -26,6 +27,10 @@
 namespace engine {
 
 class Texture;
+
+/// The most objects one scene or template file may make, counting those of the template
+/// instances it holds (templates nest, so a few small files could otherwise ask for millions).
+inline constexpr std::int64_t kMaxSceneObjects = 100000;
 
 class DataLoader {
  public:

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -294,6 +295,80 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, std:
     return false;
   }
   return WriteInto(*target, content, error);
+}
+
+namespace {
+
+const char* NotAFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "it is a folder, not a file";
+  if (S_ISFIFO(mode)) return "it is a named pipe, not a file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a file";
+  if (S_ISSOCK(mode)) return "it is a socket, not a file";
+  return nullptr;
+}
+
+std::string SizeLimitText(std::size_t maxBytes) {
+  if (maxBytes >= (std::size_t{1} << 20) && maxBytes % (std::size_t{1} << 20) == 0) {
+    return std::to_string(maxBytes >> 20) + " MiB";
+  }
+  return std::to_string(maxBytes) + " bytes";
+}
+
+}  // namespace
+
+bool ReadRegularFile(const std::string& path, std::string& content, std::string& reason,
+                     std::size_t maxBytes, bool* missing) {
+  content.clear();
+  if (missing) *missing = false;
+  struct stat st {};
+  // Looked at before opening: opening some devices does something (a tape rewinds).
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      if (missing) *missing = true;
+      reason = "the file does not exist";
+    } else {
+      reason = "the file cannot be read: " + ErrnoText(errno);
+    }
+    return false;
+  }
+  if (const char* what = NotAFile(st.st_mode)) {
+    reason = what;
+    return false;
+  }
+  // Non-blocking, so that a pipe put in the file's place since the look does not hang the open;
+  // the open file is checked again below.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    reason = "the file cannot be read: " + ErrnoText(errno);
+    return false;
+  }
+  auto fail = [&](std::string why) {
+    ::close(fd);
+    content.clear();
+    reason = std::move(why);
+    return false;
+  };
+  if (::fstat(fd, &st) != 0) return fail("the file cannot be read: " + ErrnoText(errno));
+  if (const char* what = NotAFile(st.st_mode)) return fail(what);
+  const auto tooLarge = [&] {
+    return fail("the file is larger than the " + SizeLimitText(maxBytes) + " a data file may have");
+  };
+  if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return tooLarge();
+  content.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail("the file cannot be read: " + ErrnoText(errno));
+    }
+    if (n == 0) break;
+    // The file may grow while it is read.
+    if (content.size() + static_cast<std::size_t>(n) > maxBytes) return tooLarge();
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 //   persistent data XDG data home, ~/.local/share/hopfill (HOPFILL_SAVE_DIR, --save-dir): saves
 //   config          XDG config home, ~/.config/hopfill (HOPFILL_CONFIG_DIR, --config-dir): settings
 // A flag (Set*Dir) wins over the environment variable, which wins over the default.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -41,5 +42,19 @@ class Paths {
 ///   a folder, a block device refused with an error.
 [[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view content,
                                        std::string& error, unsigned mode = 0600);
+
+/// The most a data file (a scene, a template, an asset, an image, an input script, the settings)
+/// may hold: far above anything authored, far below what would exhaust memory.
+inline constexpr std::size_t kMaxDataFileBytes = std::size_t{16} << 20;  // 16 MiB
+
+/// Reads the whole of the regular file `path` (a link is followed) into `content`. Only a regular
+/// file is read: a folder, a named pipe, a device or a socket is refused as what it is, before
+/// anything is read from it (a pipe would wait for ever, /dev/zero never end). A file larger than
+/// `maxBytes` is refused too. On failure `reason` says why, without the file's name (the caller
+/// names the file as its messages do), and `content` is empty; `missing` tells a path that does
+/// not exist from the rest.
+[[nodiscard]] bool ReadRegularFile(const std::string& path, std::string& content,
+                                   std::string& reason, std::size_t maxBytes = kMaxDataFileBytes,
+                                   bool* missing = nullptr);
 
 }  // namespace engine

@@ -12,7 +12,7 @@ namespace hopfill {
 void CheckPassPhrase(std::string_view value, const std::string& source) {
   if (value.size() != kPassPhraseLength) {
     throw PassPhraseError(fmt::format(
-        "The save pass phrase from {} has {} characters; it must have exactly {} printable ASCII "
+        "The save pass phrase from {} has {} bytes; it must have exactly {} printable ASCII "
         "characters",
         source, value.size(), kPassPhraseLength));
   }
@@ -20,8 +20,7 @@ void CheckPassPhrase(std::string_view value, const std::string& source) {
     const auto c = static_cast<unsigned char>(value[i]);
     if (c < 0x20 || c > 0x7E) {
       throw PassPhraseError(fmt::format(
-          "The save pass phrase from {} has a character that is not printable ASCII at position "
-          "{}",
+          "The save pass phrase from {} has a byte that is not printable ASCII at byte {}",
           source, i + 1));
     }
   }
