@@ -143,6 +143,7 @@ class Game {
       try {
         auto script = std::make_unique<engine::ScriptedInput>(engine::LoadInputScript(o_.input));
         scriptEnd_ = script->LastFrame();
+        script_ = script.get();
         source_ = std::move(script);
       } catch (const engine::InputScriptError& e) {
         std::cerr << "hopfill: " << e.what() << "\n";
@@ -190,10 +191,21 @@ class Game {
     return true;
   }
 
+  // The frame time of the next frame: the script's own step when it carries one (a recording
+  // does), so a replay steps exactly as the recorded run; else `otherwise`. A recording notes it.
+  double NextFrameTime(double otherwise) {
+    double dt = otherwise;
+    if (script_) {
+      if (const auto step = script_->TimeStepOf(engine_.Time().Frames() + 1)) dt = *step;
+    }
+    if (recorder_) recorder_->SetTimeStep(dt);
+    return dt;
+  }
+
   int RunHeadless() {
     UseInput(std::move(source_));
     while (!Done()) {
-      engine_.Step(o_.dt);
+      engine_.Step(NextFrameTime(o_.dt));
       if (!AfterFrame()) return hopfill::app::kExitFailure;
     }
     return StopRecording() ? hopfill::app::kExitOk : hopfill::app::kExitFailure;
@@ -218,7 +230,7 @@ class Game {
         if (o_.dtGiven) dt = o_.dt;
         if (scripted) window.PumpEvents();
         dt = std::clamp(dt, 1.0 / 1000.0, 0.1);
-        engine_.Step(dt);
+        engine_.Step(NextFrameTime(dt));
         renderer.Draw(engine_);
         window.Present();
         if (!AfterFrame()) return hopfill::app::kExitFailure;
@@ -227,6 +239,7 @@ class Game {
       if (!StopRecording()) return hopfill::app::kExitFailure;
       recorder_ = nullptr;
       engine_.SetInputSource(nullptr);  // it may refer to the window
+      script_ = nullptr;
     } catch (const engine::render::WindowError& e) {
       std::cerr << "hopfill: " << e.what() << "\n";
       return hopfill::app::kExitFailure;
@@ -285,6 +298,7 @@ class Game {
   std::unique_ptr<engine::InputSource> source_;
   engine::InputRecorder* recorder_ = nullptr;
   std::optional<std::int64_t> scriptEnd_;
+  const engine::ScriptedInput* script_ = nullptr;  // owned by the engine once the run starts
   std::optional<std::ofstream> dumpLines_;
   std::int64_t lastLineFrame_ = -1;
 };

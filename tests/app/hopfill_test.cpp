@@ -93,6 +93,38 @@ TEST_F(Scenario, AScriptedRunAndItsRecordedReplayEndInTheSameDump) {
   EXPECT_NE(json::parse(ReadAll(tmp + "/idle.json"))["objects"], a["objects"]);
 }
 
+TEST_F(Scenario, ARecordingReplaysWithTheTimeStepsOfItsFrames) {
+  // Frames of their own length, as a window gives them: a script with steps plays with them,
+  // and its recording carries them on, so the replay needs neither --dt nor --frames.
+  const std::string data = testing_world::SourceDir() + "/data";
+  std::ofstream(tmp + "/steps.json") << R"({"version": 1, "dt": 0.02, "end_frame": 90, "frames": [
+      {"frame": 2, "keys_down": ["d"]}, {"frame": 3, "dt": 0.1}, {"frame": 7, "dt": 0.0071},
+      {"frame": 30, "keys_up": ["d"], "keys_down": ["w"], "dt": 0.05}]})";
+  const RunResult first = Run({"--headless", "--data", data, "--scene-index", "2", "--seed", "3",
+                               "--input", tmp + "/steps.json", "--record", tmp + "/rec.json",
+                               "--dump", tmp + "/first.json"});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  const json a = json::parse(ReadAll(tmp + "/first.json"));
+  EXPECT_NEAR(a["time"].get<double>(), 0.02 * 87 + 0.1 + 0.0071 + 0.05, 1e-9);
+  // A different --dt does not change a replay whose script has its own steps.
+  const RunResult replay = Run({"--headless", "--data", data, "--scene-index", "2", "--seed", "3",
+                                "--dt", "0.5", "--input", tmp + "/rec.json", "--dump",
+                                tmp + "/replay.json"});
+  ASSERT_EQ(replay.exitCode, 0) << replay.err;
+  EXPECT_EQ(json::parse(ReadAll(tmp + "/replay.json")), a);
+
+  // A headless run at its own --dt replays to the same state without being told the step.
+  const RunResult coarse = Run({"--headless", "--data", data, "--scene-index", "2", "--frames", "60",
+                                "--dt", "0.05", "--input", testing_world::TestData("app/moves.json"),
+                                "--record", tmp + "/coarse.json", "--dump", tmp + "/coarse-run.json"});
+  ASSERT_EQ(coarse.exitCode, 0) << coarse.err;
+  const RunResult coarseReplay = Run({"--headless", "--data", data, "--scene-index", "2", "--input",
+                                      tmp + "/coarse.json", "--dump", tmp + "/coarse-replay.json"});
+  ASSERT_EQ(coarseReplay.exitCode, 0) << coarseReplay.err;
+  EXPECT_EQ(json::parse(ReadAll(tmp + "/coarse-replay.json")),
+            json::parse(ReadAll(tmp + "/coarse-run.json")));
+}
+
 TEST_F(Scenario, TheDumpDescribesTheSceneTheSettingsAndTheObjects) {
   const RunResult r = Run({"--headless", "--data", Data(), "--scene-index", "1", "--frames", "5",
                            "--level", "4", "--dump", tmp + "/d.json"});
