@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "engine/core/log.hpp"
+#include "engine/io/json_splice.hpp"
 #include "engine/io/png.hpp"
 #include "engine/io/texture.hpp"
 
@@ -579,6 +580,22 @@ void DataLoader::BuildScene(const std::string& file, Scene& scene) {
   for (const Json& decl : checked.doc["objects"]) BuildObject(decl, nullptr, pending);
   BuildResolver resolver(*this, &scene, nullptr, "");
   ApplyPending(pending, resolver, file);
+  // Where each object stands in the file and what each component's fields were, so a write-back
+  // can name objects as the file does and change only what changed.
+  builtPaths_.clear();
+  baselines_.clear();
+  for (SceneObject* o : scene.AllObjectsInHierarchyOrder()) {
+    builtPaths_.emplace_back(Ref<SceneObject>(o), o->Transform().Path());
+  }
+  const auto paths = BuiltPaths();
+  for (SceneObject* o : scene.AllObjectsInHierarchyOrder()) {
+    for (const auto& c : o->Components()) {
+      if (const TypeInfo* type = registry_->TypeOf(*c)) {
+        baselines_.emplace_back(Ref<Component>(c.get()),
+                                WritableFields(*type, type->fromComponent(c.get()), &paths));
+      }
+    }
+  }
   builtScene_ = &scene;
   builtSceneName_ = scene.Name();
   builtSceneIndex_ = scene.BuildIndex();
@@ -844,6 +861,31 @@ Json* FindDecl(Json& objects, const std::vector<std::string>& tokens, std::size_
   return found;
 }
 
+// The reference tokens of `node` inside `root` (found by address).
+bool PointerTokensInto(Json& root, const Json* node, std::vector<std::string>& tokens) {
+  if (&root == node) return true;
+  if (root.is_object()) {
+    for (auto it = root.begin(); it != root.end(); ++it) {
+      tokens.push_back(it.key());
+      if (PointerTokensInto(it.value(), node, tokens)) return true;
+      tokens.pop_back();
+    }
+  } else if (root.is_array()) {
+    for (std::size_t i = 0; i < root.size(); ++i) {
+      tokens.push_back(std::to_string(i));
+      if (PointerTokensInto(root[i], node, tokens)) return true;
+      tokens.pop_back();
+    }
+  }
+  return false;
+}
+
+std::vector<std::string> PointerTokens(Json& root, const Json* node) {
+  std::vector<std::string> tokens;
+  PointerTokensInto(root, node, tokens);
+  return tokens;
+}
+
 }  // namespace
 
 void DataLoader::WriteBackComponent(const Component& component, const std::string& file) {
@@ -853,13 +895,35 @@ void DataLoader::WriteBackComponent(const Component& component, const std::strin
   const std::string text = ReadText(path, file);
   Json doc = ParseJsonStrict(text, file);
 
-  Json fields = WritableFields(*type, type->fromComponent(const_cast<Component*>(&component)));
+  // References are written as the file declared their objects (a game may have moved one out
+  // of its parent since), and only the fields that differ from what the file gave are written.
+  const bool fromThisFile = file == builtSceneFile_;
+  std::map<const SceneObject*, std::string> paths;
+  if (fromThisFile) paths = BuiltPaths();
+  const void* instance = type->fromComponent(const_cast<Component*>(&component));
+  Json fields = WritableFields(*type, instance, &paths);
+  const Json* baseline = nullptr;
+  if (fromThisFile) {
+    for (const auto& [ref, values] : baselines_) {
+      if (ref.Get() == &component) baseline = &values;
+    }
+  }
+  std::vector<std::string> changed;
+  for (const FieldInfo& f : type->fields) {
+    if (f.ReadOnly()) continue;
+    if (baseline && baseline->contains(f.name) && (*baseline)[f.name] == fields[f.name]) continue;
+    changed.push_back(f.name);
+  }
+  if (changed.empty()) return;  // the file already says all of it
 
   Json* target = nullptr;
+  Json* decl = nullptr;
+  bool created = false;
   if (doc.is_object() && doc.contains("type") && doc["type"] == type->name) {
     target = &doc;
   } else if (doc.is_object()) {
-    const auto tokens = SplitPath(component.Object().Transform().Path());
+    const auto it = paths.find(&component.Object());
+    const auto tokens = SplitPath(it != paths.end() ? it->second : component.Object().Transform().Path());
     const auto nameOf = [this](const Json& d) -> std::string {
       if (d.contains("name") && d["name"].is_string()) return d["name"].get<std::string>();
       if (d.contains("template") && d["template"].is_string()) {
@@ -868,7 +932,6 @@ void DataLoader::WriteBackComponent(const Component& component, const std::strin
       }
       return "";
     };
-    Json* decl = nullptr;
     if (doc.contains("objects")) {
       decl = FindDecl(doc["objects"], tokens, 0, nameOf);
     } else if (doc.contains("name")) {
@@ -896,24 +959,95 @@ void DataLoader::WriteBackComponent(const Component& component, const std::strin
       }
       // A template instance whose file does not change this component yet gets a change of its
       // own, so the values land in this file and not in the template shared by others.
-      if (!target && decl->contains("template") && declared == k) {
-        Json& list = (*decl)["components"];
-        if (list.is_null()) list = Json::array();
-        list.push_back(Json{{"type", type->name}});
-        target = &list.back();
-      }
+      if (!target && decl->contains("template") && declared == k) created = true;
     }
   }
-  if (!target) {
+  if (!target && !created) {
     throw DataFileError(fmt::format("{}: the file has no {} component for the object {}", file,
                                     type->name, Quoted(component.Object().Transform().Path())));
   }
-  (*target)["fields"] = std::move(fields);
-  ReplaceKeepingBackup(file, path, text, std::move(doc));
+
+  // The change, made in the text: the values of fields the file has are replaced where they
+  // stand; anything else re-writes the smallest part of the file that holds it.
+  using Ordered = nlohmann::ordered_json;
+  const auto ordered = [](const Json& j) { return Ordered::parse(j.dump()); };
+  const std::vector<std::string> where = PointerTokens(doc, created ? decl : target);
+  std::string out = text;
+  auto splice = [&out](const JsonSpan& span, const std::string& with) {
+    out.replace(span.begin, span.end - span.begin, with);
+  };
+  if (!created) {
+    std::vector<std::string> fieldsAt = where;
+    fieldsAt.push_back("fields");
+    bool inPlace = target->contains("fields") && (*target)["fields"].is_object();
+    for (const std::string& name : changed) {
+      inPlace = inPlace && (*target)["fields"].contains(name);
+    }
+    if (inPlace) {
+      // Later spans first, so earlier offsets stay true.
+      std::vector<std::pair<JsonSpan, std::string>> edits;
+      for (const std::string& name : changed) {
+        std::vector<std::string> at = fieldsAt;
+        at.push_back(name);
+        const auto span = FindJsonValue(out, at);
+        if (!span) throw DataFileError(fmt::format("{}: the field {} cannot be found", file, name));
+        edits.emplace_back(*span, FormatJson(ordered(fields[name]), IndentOfLine(out, span->begin)));
+      }
+      std::sort(edits.begin(), edits.end(),
+                [](const auto& x, const auto& y) { return x.first.begin > y.first.begin; });
+      for (const auto& [span, with] : edits) splice(span, with);
+    } else {
+      const auto span = FindJsonValue(out, where);
+      if (!span) throw DataFileError(fmt::format("{}: the component cannot be found", file));
+      Ordered component = Ordered::parse(out.substr(span->begin, span->end - span->begin));
+      if (!component.contains("fields") || !component["fields"].is_object()) {
+        component["fields"] = Ordered::object();
+      }
+      for (const std::string& name : changed) component["fields"][name] = ordered(fields[name]);
+      splice(*span, FormatJson(component, IndentOfLine(out, span->begin)));
+    }
+  } else {
+    Ordered entry = Ordered::object();
+    entry["type"] = type->name;
+    entry["fields"] = Ordered::object();
+    for (const std::string& name : changed) entry["fields"][name] = ordered(fields[name]);
+    std::vector<std::string> listAt = where;
+    listAt.push_back("components");
+    if (const auto span = FindJsonValue(out, listAt)) {
+      Ordered list = Ordered::parse(out.substr(span->begin, span->end - span->begin));
+      list.push_back(std::move(entry));
+      splice(*span, FormatJson(list, IndentOfLine(out, span->begin)));
+    } else {
+      const auto at = FindJsonValue(out, where);
+      if (!at) throw DataFileError(fmt::format("{}: the object cannot be found", file));
+      Ordered object = Ordered::parse(out.substr(at->begin, at->end - at->begin));
+      object["components"] = Ordered::array({std::move(entry)});
+      splice(*at, FormatJson(object, IndentOfLine(out, at->begin)));
+    }
+  }
+  ReplaceKeepingBackup(file, path, text, out);
+  // What the file says now is the new baseline.
+  if (fromThisFile) {
+    for (auto& [ref, values] : baselines_) {
+      if (ref.Get() == &component) {
+        for (const std::string& name : changed) values[name] = fields[name];
+      }
+    }
+  }
 }
 
-Json DataLoader::WritableFields(const TypeInfo& type, const void* instance) const {
+std::map<const SceneObject*, std::string> DataLoader::BuiltPaths() const {
+  std::map<const SceneObject*, std::string> out;
+  for (const auto& [ref, path] : builtPaths_) {
+    if (const SceneObject* o = ref.Get()) out[o] = path;
+  }
+  return out;
+}
+
+Json DataLoader::WritableFields(const TypeInfo& type, const void* instance,
+                                const std::map<const SceneObject*, std::string>* paths) const {
   WriteContext wctx(*registry_, writeResolver_.get());
+  wctx.SetObjectPaths(paths);
   Json fields = Json::object();
   for (const FieldInfo& f : type.fields) {
     if (!f.ReadOnly()) fields[f.name] = f.write(instance, wctx);
@@ -923,9 +1057,15 @@ Json DataLoader::WritableFields(const TypeInfo& type, const void* instance) cons
 
 void DataLoader::ReplaceKeepingBackup(const std::string& file, const std::string& path,
                                       const std::string& oldText, Json doc) {
-  const std::string out = doc.dump(2) + "\n";
+  ReplaceKeepingBackup(file, path, oldText, doc.dump(2) + "\n");
+}
+
+void DataLoader::ReplaceKeepingBackup(const std::string& file, const std::string& path,
+                                      const std::string& oldText, const std::string& out) {
   std::string error;
-  if (!WriteFileAtomically(path + ".bak", oldText, error, 0644)) {
+  // The backup is a data file name too: a link there must not lead the write out of the folder.
+  const std::string backup = Resolve(file + ".bak");
+  if (!WriteFileAtomically(backup, oldText, error, 0644)) {
     throw DataFileError(fmt::format("{}.bak: the backup cannot be written: {}", file, error));
   }
   if (!WriteFileAtomically(path, out, error, 0644)) {
@@ -934,7 +1074,7 @@ void DataLoader::ReplaceKeepingBackup(const std::string& file, const std::string
   // Our own write is not an authoring edit: the watched version follows it.
   if (auto it = files_.find(file); it != files_.end()) {
     it->second.text = out;
-    it->second.doc = std::move(doc);
+    it->second.doc = ParseJsonStrict(out, file);
   }
 }
 

@@ -71,9 +71,15 @@ class DataLoader {
   [[nodiscard]] std::shared_ptr<Texture> LoadImage(const std::string& file);
 
   // ---- writing back -------------------------------------------------------------------------
-  /// Writes every readable field of `component` into the data file `file` (a scene or template
-  /// file holding the component's object, or a file of the form {"type": T, "fields": {...}}),
-  /// keeping everything else in the file. The old file is kept as file.bak, and the new content
+  /// Writes the fields of `component` into the data file `file` (a scene or template file holding
+  /// the component's object, or a file of the form {"type": T, "fields": {...}}), keeping
+  /// everything else in the file byte for byte. For a component of the scene last built from
+  /// `file`, only the fields whose values differ from what the file gave are written, and
+  /// references name objects by the paths the file gives them (an object the game has moved is
+  /// still written as the file knows it); for any other, every readable field is written. Values
+  /// the file has are replaced where they stand; others are added to the component (or a new
+  /// component entry on a template instance), written with two spaces per level and short arrays
+  /// on one line. The old file is kept as file.bak, and the new content
   /// goes to a side file that is flushed and renamed over the file, so a crash leaves the old or
   /// the new file whole. Throws DataFileError when the file has no place for the component or
   /// cannot be written.
@@ -115,10 +121,18 @@ class DataLoader {
 
  private:
   /// Every field of `type` that a file holds, as written from `instance`.
-  [[nodiscard]] Json WritableFields(const TypeInfo& type, const void* instance) const;
-  /// Writes `doc` over `file` (at `path`), keeping `oldText` as FILE.bak; both atomically.
+  /// References are written by `paths` where it lists their object.
+  [[nodiscard]] Json WritableFields(
+      const TypeInfo& type, const void* instance,
+      const std::map<const SceneObject*, std::string>* paths = nullptr) const;
+  /// Writes `doc` (or the text `out`) over `file` (at `path`), keeping `oldText` as FILE.bak;
+  /// both atomically.
   void ReplaceKeepingBackup(const std::string& file, const std::string& path,
                             const std::string& oldText, Json doc);
+  void ReplaceKeepingBackup(const std::string& file, const std::string& path,
+                            const std::string& oldText, const std::string& out);
+  /// The live objects of the scene last built, by the path each had in its file.
+  [[nodiscard]] std::map<const SceneObject*, std::string> BuiltPaths() const;
   class CheckResolver;
   class BuildResolver;
   class Checker;
@@ -154,6 +168,8 @@ class DataLoader {
   std::string builtSceneName_;
   int builtSceneIndex_ = -2;
   std::string builtSceneFile_;
+  std::vector<std::pair<Ref<SceneObject>, std::string>> builtPaths_;  // object, path in its file
+  std::vector<std::pair<Ref<Component>, Json>> baselines_;  // component, fields as built
   std::unique_ptr<CheckResolver> writeResolver_;
 };
 

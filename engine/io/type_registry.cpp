@@ -243,6 +243,12 @@ Json WriteObjectPath(const SceneObject* object) {
   return object->Transform().Path();
 }
 
+Json WriteObjectPath(const SceneObject* object, const WriteContext& ctx) {
+  if (!object || !object->IsAlive()) return nullptr;
+  if (const std::string* path = ctx.PathOf(object)) return *path;
+  return object->Transform().Path();
+}
+
 std::shared_ptr<Texture> ReadImage(const Json& j, ReadContext& ctx) {
   if (j.is_null()) return nullptr;
   if (!j.is_string()) ctx.Fail(ctx.Describe(j) + " is not an image file or null");
