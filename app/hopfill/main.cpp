@@ -127,7 +127,13 @@ class Game {
     const int code = o_.headless ? RunHeadless() : RunWindow();
     engine_.NotifyQuit();
     if (code != hopfill::app::kExitOk) return code;
-    return Finish();
+    const int finished = Finish();
+    // A recorded route that could not go back into its scene file was kept in a recovery file
+    // (the error line says where); the run still failed at what it was asked to do.
+    if (finished == hopfill::app::kExitOk && hopfill::FailedRouteWriteBacks() > 0) {
+      return hopfill::app::kExitFailure;
+    }
+    return finished;
   }
 
  private:
