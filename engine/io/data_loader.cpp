@@ -880,6 +880,34 @@ bool PointerTokensInto(Json& root, const Json* node, std::vector<std::string>& t
   return false;
 }
 
+/// `value` with the keys of each object in the order of the object at the same place in `like`
+/// (for an array element past the end of `like`, its last element), then the keys `like` lacks.
+nlohmann::ordered_json InOrderOf(const Json& value, const nlohmann::ordered_json* like) {
+  using Ordered = nlohmann::ordered_json;
+  if (value.is_array()) {
+    Ordered out = Ordered::array();
+    const bool useLike = like && like->is_array() && !like->empty();
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      const Ordered* item = useLike ? &(*like)[std::min(i, like->size() - 1)] : nullptr;
+      out.push_back(InOrderOf(value[i], item));
+    }
+    return out;
+  }
+  if (value.is_object()) {
+    Ordered out = Ordered::object();
+    if (like && like->is_object()) {
+      for (const auto& [key, old] : like->items()) {
+        if (value.contains(key)) out[key] = InOrderOf(value[key], &old);
+      }
+    }
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      if (!out.contains(it.key())) out[it.key()] = InOrderOf(it.value(), nullptr);
+    }
+    return out;
+  }
+  return Ordered::parse(value.dump());
+}
+
 std::vector<std::string> PointerTokens(Json& root, const Json* node) {
   std::vector<std::string> tokens;
   PointerTokensInto(root, node, tokens);
@@ -970,7 +998,18 @@ void DataLoader::WriteBackComponent(const Component& component, const std::strin
   // The change, made in the text: the values of fields the file has are replaced where they
   // stand; anything else re-writes the smallest part of the file that holds it.
   using Ordered = nlohmann::ordered_json;
-  const auto ordered = [](const Json& j) { return Ordered::parse(j.dump()); };
+  const Ordered before = Ordered::parse(text);
+  std::vector<std::string> fieldsPointer = PointerTokens(doc, target ? target : decl);
+  fieldsPointer.push_back("fields");
+  const auto ordered = [&](const std::string& name) {
+    // Keys in the order the file had them at the same place (a new stage of a route like the
+    // stages before it); keys it did not have after them.
+    std::string pointer;
+    for (const std::string& t : fieldsPointer) pointer += "/" + EscapePointerToken(t);
+    pointer += "/" + EscapePointerToken(name);
+    const Ordered::json_pointer at(pointer);
+    return InOrderOf(fields[name], !created && before.contains(at) ? &before[at] : nullptr);
+  };
   const std::vector<std::string> where = PointerTokens(doc, created ? decl : target);
   std::string out = text;
   auto splice = [&out](const JsonSpan& span, const std::string& with) {
@@ -991,7 +1030,7 @@ void DataLoader::WriteBackComponent(const Component& component, const std::strin
         at.push_back(name);
         const auto span = FindJsonValue(out, at);
         if (!span) throw DataFileError(fmt::format("{}: the field {} cannot be found", file, name));
-        edits.emplace_back(*span, FormatJson(ordered(fields[name]), IndentOfLine(out, span->begin)));
+        edits.emplace_back(*span, FormatJson(ordered(name), IndentOfLine(out, span->begin)));
       }
       std::sort(edits.begin(), edits.end(),
                 [](const auto& x, const auto& y) { return x.first.begin > y.first.begin; });
@@ -1003,14 +1042,14 @@ void DataLoader::WriteBackComponent(const Component& component, const std::strin
       if (!component.contains("fields") || !component["fields"].is_object()) {
         component["fields"] = Ordered::object();
       }
-      for (const std::string& name : changed) component["fields"][name] = ordered(fields[name]);
+      for (const std::string& name : changed) component["fields"][name] = ordered(name);
       splice(*span, FormatJson(component, IndentOfLine(out, span->begin)));
     }
   } else {
     Ordered entry = Ordered::object();
     entry["type"] = type->name;
     entry["fields"] = Ordered::object();
-    for (const std::string& name : changed) entry["fields"][name] = ordered(fields[name]);
+    for (const std::string& name : changed) entry["fields"][name] = ordered(name);
     std::vector<std::string> listAt = where;
     listAt.push_back("components");
     if (const auto span = FindJsonValue(out, listAt)) {

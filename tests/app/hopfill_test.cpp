@@ -432,6 +432,35 @@ TEST_F(Scenario, HostileFilesAndPathsAreRefusedOrServedAndNothingElseChanges) {
   }
 }
 
+TEST_F(Scenario, ARouteRecordedOnATemplateInstanceGoesBackAndTheLevelStillStarts) {
+  const std::string data = tmp + "/data";
+  fs::copy(testing_world::SourceDir() + "/data", data, fs::copy_options::recursive);
+  const std::string level = data + "/scenes/game01.json";
+  SetField(level, "\"color\": \"green\",", "\"color\": \"green\", \"isRecording\": true,");
+  // The scene lives elsewhere and is linked in: the link must stay a link.
+  fs::rename(level, data + "/scenes/game01.real.json");
+  fs::create_symlink("game01.real.json", level);
+  const std::string before = ReadAll(level);
+  std::ofstream(tmp + "/left.json") << R"({"version": 1, "frames": [{"frame": 5, "keys_down": ["a"]},
+      {"frame": 6, "keys_up": ["a"]}]})";
+  const RunResult rec = Run({"--headless", "--data", data, "--scene-index", "2", "--frames", "20",
+                             "--input", tmp + "/left.json"});
+  ASSERT_EQ(rec.exitCode, 0) << rec.err;
+  EXPECT_NE(rec.err.find("Green: recorded route saved (2 stages)"), std::string::npos) << rec.err;
+  EXPECT_TRUE(fs::is_symlink(level));
+  // One step more in Green's first stage, and not one other byte of the file.
+  std::string expected = before;
+  const std::string lastStep = "[6, 0]\n";
+  const auto green = expected.find("\"name\": \"Green\"");
+  const auto at = expected.find(lastStep, green);
+  ASSERT_NE(at, std::string::npos);
+  const int indent = static_cast<int>(at - expected.rfind('\n', at) - 1);
+  expected.replace(at, lastStep.size(), "[6, 0],\n" + std::string(static_cast<std::size_t>(indent), ' ') + "[8, 0]\n");
+  EXPECT_EQ(ReadAll(level), expected);
+  const RunResult next = Run({"--headless", "--data", data, "--scene-index", "2", "--frames", "2"});
+  EXPECT_EQ(next.exitCode, 0) << next.err;
+}
+
 TEST_F(Scenario, ADumpIntoADeviceWritesIntoItAndLeavesTheNode) {
   if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
   const std::string node = tmp + "/null";

@@ -542,6 +542,83 @@ TEST_F(LoaderTest, AWrittenBackComponentReadsBackWithTheOldFileKept) {
   fs::remove_all(dir);
 }
 
+TEST_F(LoaderTest, AWriteBackOfASceneChangesOnlyWhatChangedWhereItStands) {
+  const std::string dir = testing_world::MakeTempDir("hopfill-writeback");
+  fs::create_directories(dir + "/scenes");
+  fs::create_directories(dir + "/prefabs");
+  std::ofstream(dir + "/prefabs/t.json")
+      << R"({"name": "T", "components": [{"type": "Mover", "fields": {"speed": 2, "target": "T/Arm"}}],
+ "children": [{"name": "Arm"}]})";
+  const std::string scene = R"({
+  "objects": [
+    {"name": "A", "components": [{"type": "Mover", "fields": {"width": 3, "target": "A/Child",
+      "stages": [{"steps": [1, 2], "hue": "red"}]}}],
+     "children": [{"name": "Child"}]},
+    {"name": "B", "components": [{"type": "Mover"}]},
+    {"template": "prefabs/t.json", "name": "C"}
+  ]
+}
+)";
+  std::ofstream(dir + "/scenes/w.json") << scene;
+  engine::DataLoader writer(world.Engine(), registry, dir);
+  world.Engine().LoadSceneNow(writer.LoadSceneFile("scenes/w.json"));
+  auto mover = [&](const char* path) {
+    return world.Engine().ActiveScene().FindByPath(path)->GetComponent<Mover>();
+  };
+  Mover* a = mover("A");
+  Mover* b = mover("B");
+  Mover* c = mover("C");
+  ASSERT_TRUE(a && b && c);
+  // The game moves referenced objects about; the file still knows them by its own paths.
+  world.Engine().ActiveScene().FindByPath("A/Child")->Transform().SetParent(nullptr, true);
+  world.Engine().ActiveScene().FindByPath("C/Arm")->Transform().SetParent(nullptr, true);
+
+  // A value the file has is replaced where it stands; every other byte stays.
+  a->width = 7;
+  a->stages.push_back(Stage{{3}, Hue::black});
+  writer.WriteBackComponent(*a, "scenes/w.json");
+  std::string expected = scene;
+  expected.replace(expected.find("\"width\": 3"), 10, "\"width\": 7");
+  expected.replace(expected.find(R"([{"steps": [1, 2], "hue": "red"}])"), 33,
+                   "[\n        {\"steps\": [1, 2], \"hue\": \"red\"},\n        {\"steps\": [3], "
+                   "\"hue\": \"black\"}\n      ]");
+  EXPECT_EQ(ReadAll(dir + "/scenes/w.json"), expected);
+  EXPECT_EQ(ReadAll(dir + "/scenes/w.json.bak"), scene);
+
+  // Nothing changed: nothing is written.
+  writer.WriteBackComponent(*a, "scenes/w.json");
+  EXPECT_EQ(ReadAll(dir + "/scenes/w.json.bak"), scene);
+
+  // A field the component does not give yet, and a template instance that changes nothing of
+  // its template yet: only the changed field is added, never the template's other values.
+  b->speed = 4;
+  writer.WriteBackComponent(*b, "scenes/w.json");
+  c->width = 9;
+  writer.WriteBackComponent(*c, "scenes/w.json");
+  const engine::Json saved = engine::Json::parse(ReadAll(dir + "/scenes/w.json"));
+  EXPECT_EQ(saved["objects"][0]["components"][0]["fields"]["target"], "A/Child");
+  EXPECT_EQ(saved["objects"][1]["components"][0]["fields"], (engine::Json{{"speed", 4}}));
+  EXPECT_EQ(saved["objects"][2]["components"],
+            engine::Json::parse(R"([{"type": "Mover", "fields": {"width": 9}}])"));
+  const std::string text = ReadAll(dir + "/scenes/w.json");
+  EXPECT_NE(text.find("\n    {\"name\": \"A\", \"components\""), std::string::npos) << text;
+
+  // And what was written loads, with every value where it was put.
+  testing_world::TestWorld again;
+  engine::DataLoader reader(again.Engine(), registry, dir);
+  again.Engine().LoadSceneNow(reader.LoadSceneFile("scenes/w.json"));
+  auto reread = [&](const char* path) {
+    return again.Engine().ActiveScene().FindByPath(path)->GetComponent<Mover>();
+  };
+  EXPECT_EQ(reread("A")->width, 7);
+  EXPECT_EQ(reread("A")->stages.size(), 2u);
+  EXPECT_EQ(reread("A")->target.Get(), again.Engine().ActiveScene().FindByPath("A/Child"));
+  EXPECT_EQ(reread("B")->speed, 4);
+  EXPECT_EQ(reread("C")->width, 9);
+  EXPECT_EQ(reread("C")->speed, 2) << "the template's value still comes from the template";
+  fs::remove_all(dir);
+}
+
 TEST_F(LoaderTest, AWrittenBackAssetReadsBackInAFreshRun) {
   const std::string dir = testing_world::MakeTempDir("hopfill-writeback");
   fs::copy(testing_world::TestData("scenes/good"), dir, fs::copy_options::recursive);
