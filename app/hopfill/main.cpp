@@ -142,7 +142,9 @@ class Game {
   int SetUpInput() {
     if (!o_.input.empty()) {
       std::error_code ec;
-      if (!fs::is_regular_file(o_.input, ec)) {
+      // Missing is bad usage; anything there that is not a file is refused by the reader as
+      // what it is (a pipe, a folder), like any other wrong script.
+      if (!fs::exists(o_.input, ec)) {
         std::cerr << "hopfill: the input file " << o_.input << " does not exist\n";
         return hopfill::app::kExitUsage;
       }

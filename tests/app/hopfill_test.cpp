@@ -380,6 +380,12 @@ TEST_F(Scenario, HostileFilesAndPathsAreRefusedOrServedAndNothingElseChanges) {
          return std::vector<std::string>{"--headless", "--scene-index", "2", "--input", d + "/far.json"};
        },
        3, "far.json:1:28 (/frames/0/frame): expected a frame number, in 1 to 16777216"},
+      {"an input script that is a named pipe",
+       [&](const std::string& d) {
+         EXPECT_EQ(::mkfifo((d + "/moves.json").c_str(), 0600), 0);
+         return std::vector<std::string>{"--headless", "--scene-index", "2", "--input", d + "/moves.json"};
+       },
+       3, "moves.json: it is a named pipe, not a file"},
       {"a pass phrase of 44 non-ASCII characters",
        [&](const std::string& d) {
          std::string phrase;
