@@ -311,6 +311,23 @@ TEST_F(Scenario, HostileFilesAndPathsAreRefusedOrServedAndNothingElseChanges) {
          EXPECT_TRUE(fs::is_symlink(d + "/link.json"));
          EXPECT_EQ(json::parse(ReadAll(d + "/real.json"))["frame"], 3);
        }},
+      {"record into a folder",
+       [&](const std::string& d) {
+         fs::create_directory(d + "/rec");
+         return with({"--record", d + "/rec"});
+       },
+       1, "hopfill: the recording " },
+      {"dump through a link to a file not there yet",
+       [&](const std::string& d) {
+         fs::create_directory(d + "/dumps");
+         fs::create_symlink("dumps/new.json", d + "/dangling.json");
+         return with({"--dump", d + "/dangling.json"});
+       },
+       0, "", false,
+       [](const std::string& d, const RunResult&) {
+         EXPECT_TRUE(fs::is_symlink(d + "/dangling.json"));
+         EXPECT_EQ(json::parse(ReadAll(d + "/dumps/new.json"))["frame"], 3);
+       }},
       {"dump to standard output",
        [&](const std::string&) { return with({"--dump", "-"}); }, 0, "", false,
        [](const std::string&, const RunResult& r) { EXPECT_EQ(json::parse(r.out)["frame"], 3); }},
