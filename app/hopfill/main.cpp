@@ -51,21 +51,6 @@ namespace {
 // moveSpeed is authored against it.
 constexpr double kMinFrameSeconds = 1.0 / 1000.0;
 
-// Writes the whole text to a side file and renames it over `path`.
-bool WriteWhole(const std::string& path, const std::string& text) {
-  const std::string side = path + ".tmp";
-  {
-    std::ofstream out(side, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    out.flush();
-    if (!out) return false;
-  }
-  std::error_code ec;
-  fs::rename(side, path, ec);
-  return !ec;
-}
-
 // The scene file as the loader names it: relative to the data folder, which it must lie in.
 std::optional<std::string> SceneInData(const std::string& scene, const std::string& dataDir) {
   std::error_code ec;
@@ -160,7 +145,13 @@ class Game {
     const int code = o_.headless ? RunHeadless() : RunWindow();
     engine_.NotifyQuit();
     if (code != hopfill::app::kExitOk) return code;
-    return Finish();
+    const int finished = Finish();
+    // A recorded route that could not go back into its scene file was kept in a recovery file
+    // (the error line says where); the run still failed at what it was asked to do.
+    if (finished == hopfill::app::kExitOk && hopfill::FailedRouteWriteBacks() > 0) {
+      return hopfill::app::kExitFailure;
+    }
+    return finished;
   }
 
  private:
@@ -169,13 +160,16 @@ class Game {
   int SetUpInput() {
     if (!o_.input.empty()) {
       std::error_code ec;
-      if (!fs::is_regular_file(o_.input, ec)) {
+      // Missing is bad usage; anything there that is not a file is refused by the reader as
+      // what it is (a pipe, a folder), like any other wrong script.
+      if (!fs::exists(o_.input, ec)) {
         std::cerr << "hopfill: the input file " << o_.input << " does not exist\n";
         return hopfill::app::kExitUsage;
       }
       try {
         auto script = std::make_unique<engine::ScriptedInput>(engine::LoadInputScript(o_.input));
         scriptEnd_ = script->LastFrame();
+        script_ = script.get();
         source_ = std::move(script);
       } catch (const engine::InputScriptError& e) {
         std::cerr << "hopfill: " << e.what() << "\n";
@@ -225,10 +219,21 @@ class Game {
     return true;
   }
 
+  // The frame time of the next frame: the script's own step when it carries one (a recording
+  // does), so a replay steps exactly as the recorded run; else `otherwise`. A recording notes it.
+  double NextFrameTime(double otherwise) {
+    double dt = otherwise;
+    if (script_) {
+      if (const auto step = script_->TimeStepOf(engine_.Time().Frames() + 1)) dt = *step;
+    }
+    if (recorder_) recorder_->SetTimeStep(dt);
+    return dt;
+  }
+
   int RunHeadless() {
     UseInput(std::move(source_));
     while (!Done()) {
-      engine_.Step(o_.dt);
+      engine_.Step(NextFrameTime(o_.dt));
       if (!AfterFrame()) return hopfill::app::kExitFailure;
     }
     return StopRecording() ? hopfill::app::kExitOk : hopfill::app::kExitFailure;
@@ -263,7 +268,7 @@ class Game {
         if (o_.dtGiven) dt = o_.dt;
         if (scripted) window.PumpEvents();
         dt = std::clamp(dt, kMinFrameSeconds, 0.1);
-        engine_.Step(dt);
+        engine_.Step(NextFrameTime(dt));
         renderer.Draw(engine_);
         window.Present();
         if (!AfterFrame()) return hopfill::app::kExitFailure;
@@ -273,6 +278,7 @@ class Game {
       if (!StopRecording()) return hopfill::app::kExitFailure;
       recorder_ = nullptr;
       engine_.SetInputSource(nullptr);  // it may refer to the window
+      script_ = nullptr;
     } catch (const engine::render::WindowError& e) {
       std::cerr << "hopfill: " << e.what() << "\n";
       return hopfill::app::kExitFailure;
@@ -289,6 +295,10 @@ class Game {
   }
 
   bool WriteDumpLine() {
+    if (o_.dump == "-") {
+      std::cout << Dump().dump() << "\n" << std::flush;
+      return static_cast<bool>(std::cout);
+    }
     if (!dumpLines_) {
       dumpLines_.emplace(o_.dump, std::ios::binary | std::ios::trunc);
       if (!*dumpLines_) {
@@ -309,8 +319,9 @@ class Game {
       }
       return hopfill::app::kExitOk;
     }
-    if (!WriteWhole(o_.dump, Dump().dump(2) + "\n")) {
-      std::cerr << "hopfill: the dump file " << o_.dump << " cannot be written\n";
+    std::string error;
+    if (!engine::WriteFileAtomically(o_.dump, Dump().dump(2) + "\n", error, 0644)) {
+      std::cerr << "hopfill: the dump cannot be written: " << error << "\n";
       return hopfill::app::kExitFailure;
     }
     return hopfill::app::kExitOk;
@@ -326,6 +337,7 @@ class Game {
   std::unique_ptr<engine::InputSource> source_;
   engine::InputRecorder* recorder_ = nullptr;
   std::optional<std::int64_t> scriptEnd_;
+  const engine::ScriptedInput* script_ = nullptr;  // owned by the engine once the run starts
   std::optional<std::ofstream> dumpLines_;
   std::int64_t lastLineFrame_ = -1;
 };

@@ -41,6 +41,12 @@ bool InputRecorder::Poll(std::int64_t frame, InputState& state) {
 
   ScriptFrame f;
   f.frame = frame;
+  // The first frame's step is the script's; a frame that took another step says so.
+  if (nextTimeStep_) {
+    if (!started_) script_.timeStep = nextTimeStep_;
+    if (script_.timeStep != nextTimeStep_) f.timeStep = nextTimeStep_;
+    nextTimeStep_.reset();
+  }
   if (!started_) {
     script_.screenWidth = state.ScreenWidth();
     script_.screenHeight = state.ScreenHeight();

@@ -10,6 +10,7 @@
 //   rec->Save("run.json");
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/input/input_script.hpp"
@@ -23,6 +24,10 @@ class InputRecorder : public InputSource {
 
   /// Polls the wrapped source and records what it changed. Returns what the source returned.
   bool Poll(std::int64_t frame, InputState& state) override;
+  /// The time step of the frame about to run, in seconds: a runner calls this before each frame
+  /// so the recording replays with the same steps (a window's frames each take their own time).
+  /// A recorder never told records no time steps, and a replay uses the runner's frame time.
+  void SetTimeStep(double seconds) { nextTimeStep_ = seconds; }
 
   /// What has been recorded so far; its end frame is the last frame polled.
   [[nodiscard]] const InputScript& Recording() const { return script_; }
@@ -36,6 +41,7 @@ class InputRecorder : public InputSource {
   std::unique_ptr<InputSource> inner_;
   InputScript script_;
   bool started_ = false;
+  std::optional<double> nextTimeStep_;
 };
 
 }  // namespace engine

@@ -88,6 +88,16 @@ class Reader {
     return static_cast<float>(d);
   }
 
+  [[nodiscard]] double TimeStep(const json& v, const std::string& at) const {
+    if (!v.is_number()) Fail(at, "expected a time step in seconds, found " + Describe(v));
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || d <= 0 || d > kMaxScriptTimeStep) {
+      Fail(at, "expected a time step in seconds, above 0 and at most " +
+                   std::to_string(static_cast<int>(kMaxScriptTimeStep)));
+    }
+    return d;
+  }
+
   [[nodiscard]] Vec2 Point(const json& v, const std::string& at, const char* what) const {
     if (!v.is_array() || v.size() != 2) {
       Fail(at, std::string("expected ") + what + " as [x, y], found " + Describe(v));
@@ -163,10 +173,12 @@ class Reader {
 
   [[nodiscard]] ScriptFrame Frame(const json& v, const std::string& at) const {
     ExpectObject(v, at, "a frame");
-    OnlyFields(v, at, {"frame", "screen", "keys_down", "keys_up", "keys_held", "mouse", "touches"});
+    OnlyFields(v, at,
+               {"frame", "dt", "screen", "keys_down", "keys_up", "keys_held", "mouse", "touches"});
     ScriptFrame f;
-    f.frame = Integer(Required(v, at, "frame"), Child(at, "frame"), 1,
-                      std::numeric_limits<std::int64_t>::max(), "a frame number from 1");
+    f.frame = Integer(Required(v, at, "frame"), Child(at, "frame"), 1, kMaxScriptFrame,
+                      "a frame number");
+    if (v.contains("dt")) f.timeStep = TimeStep(v["dt"], Child(at, "dt"));
     if (v.contains("screen")) f.screen = Screen(v["screen"], Child(at, "screen"));
     if (v.contains("keys_down")) f.keysDown = Keys(v["keys_down"], Child(at, "keys_down"));
     if (v.contains("keys_up")) f.keysUp = Keys(v["keys_up"], Child(at, "keys_up"));
@@ -218,7 +230,7 @@ class Reader {
 
   [[nodiscard]] InputScript Script(const json& doc) const {
     ExpectObject(doc, "", "an input script object");
-    OnlyFields(doc, "", {"version", "screen", "end_frame", "frames"});
+    OnlyFields(doc, "", {"version", "screen", "dt", "end_frame", "frames"});
     const auto version =
         Integer(Required(doc, "", "version"), "/version", std::numeric_limits<std::int64_t>::min(),
                 std::numeric_limits<std::int64_t>::max(), "a version number");
@@ -227,6 +239,7 @@ class Reader {
                            std::to_string(kInputScriptVersion) + ")");
     }
     InputScript s;
+    if (doc.contains("dt")) s.timeStep = TimeStep(doc["dt"], "/dt");
     if (doc.contains("screen")) {
       std::tie(s.screenWidth, s.screenHeight) = Screen(doc["screen"], "/screen");
     }
@@ -242,8 +255,7 @@ class Reader {
       s.frames.push_back(std::move(f));
     }
     if (doc.contains("end_frame")) {
-      s.endFrame = Integer(doc["end_frame"], "/end_frame", 0,
-                           std::numeric_limits<std::int64_t>::max(), "a frame number");
+      s.endFrame = Integer(doc["end_frame"], "/end_frame", 0, kMaxScriptFrame, "a frame number");
       if (!s.frames.empty() && *s.endFrame < s.frames.back().frame) {
         Fail("/end_frame", "the end frame " + std::to_string(*s.endFrame) +
                                " comes before the last listed frame " +
@@ -297,6 +309,7 @@ json KeysJson(const std::vector<Key>& keys) {
 json FrameJson(const ScriptFrame& f) {
   json out = json::object();
   out["frame"] = f.frame;
+  if (f.timeStep) out["dt"] = *f.timeStep;
   if (f.screen) out["screen"] = json::array({f.screen->first, f.screen->second});
   if (!f.keysDown.empty()) out["keys_down"] = KeysJson(f.keysDown);
   if (!f.keysUp.empty()) out["keys_up"] = KeysJson(f.keysUp);
@@ -328,7 +341,14 @@ json FrameJson(const ScriptFrame& f) {
 bool ScriptFrame::Empty() const {
   return !screen && keysDown.empty() && keysUp.empty() && keysHeld.empty() && !mousePosition &&
          mouseDown.empty() && mouseUp.empty() && mouseHeld.empty() && mouseX == 0.0f &&
-         touches.empty();
+         touches.empty() && !timeStep;
+}
+
+std::optional<double> InputScript::TimeStepOf(std::int64_t frame) const {
+  const auto it = std::lower_bound(frames.begin(), frames.end(), frame,
+                                   [](const ScriptFrame& f, std::int64_t n) { return f.frame < n; });
+  if (it != frames.end() && it->frame == frame && it->timeStep) return it->timeStep;
+  return timeStep;
 }
 
 std::int64_t InputScript::LastFrame() const {
@@ -371,6 +391,8 @@ std::string InputScriptToJson(const InputScript& script) {
   std::string out = "{\n  \"version\": " + std::to_string(kInputScriptVersion) + ",\n";
   out += "  \"screen\": [" + std::to_string(script.screenWidth) + ", " +
          std::to_string(script.screenHeight) + "],\n";
+  // Written as the shortest text that reads back to the same double, so a replay steps exactly.
+  if (script.timeStep) out += "  \"dt\": " + json(*script.timeStep).dump() + ",\n";
   if (script.endFrame) out += "  \"end_frame\": " + std::to_string(*script.endFrame) + ",\n";
   out += "  \"frames\": [";
   for (std::size_t i = 0; i < script.frames.size(); ++i) {

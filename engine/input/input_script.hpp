@@ -27,6 +27,11 @@ class InputScriptError : public std::runtime_error {
 inline constexpr int kInputScriptVersion = 1;
 /// The largest screen side a script may give, in pixels.
 inline constexpr int kMaxScriptScreenSide = 16384;
+/// The last frame a script may name (about 77 hours at 60 frames a second): a run played from a
+/// script ends with it, so a larger number would be a run that never ends.
+inline constexpr std::int64_t kMaxScriptFrame = std::int64_t{1} << 24;
+/// The longest frame time a script may give, in seconds.
+inline constexpr double kMaxScriptTimeStep = 60.0;
 
 /// One touch event: the finger's new phase and position; `delta` when given (else the move from
 /// the finger's last position, or 0 for a new finger).
@@ -55,6 +60,8 @@ struct ScriptFrame {
   std::vector<int> mouseHeld;
   float mouseX = 0;  // added to the "Mouse X" axis
   std::vector<ScriptTouch> touches;
+  /// This frame's time step in seconds, when it differs from the script's `timeStep`.
+  std::optional<double> timeStep;
 
   [[nodiscard]] bool Empty() const;
   bool operator==(const ScriptFrame&) const = default;
@@ -65,10 +72,15 @@ struct InputScript {
   int screenHeight = 1920;
   /// The last frame of the run, when the script says (a recording does); else the last listed.
   std::optional<std::int64_t> endFrame;
+  /// The time step of every frame that gives none of its own ("dt"). A script without one (an
+  /// older recording, a hand-written script) leaves the frame time to the runner.
+  std::optional<double> timeStep;
   std::vector<ScriptFrame> frames;  // strictly increasing frame numbers
 
   /// endFrame, or the last listed frame, or 0 for an empty script.
   [[nodiscard]] std::int64_t LastFrame() const;
+  /// The time step of frame `frame`: its own, else the script's; nullopt when the script has none.
+  [[nodiscard]] std::optional<double> TimeStepOf(std::int64_t frame) const;
   bool operator==(const InputScript&) const = default;
 };
 
@@ -90,6 +102,11 @@ class ScriptedInput : public InputSource {
   bool Poll(std::int64_t frame, InputState& state) override;
   [[nodiscard]] const InputScript& Script() const { return script_; }
   [[nodiscard]] std::int64_t LastFrame() const { return script_.LastFrame(); }
+  /// The frame time to run frame `frame` with, so a replay steps exactly as the recorded run
+  /// did; nullopt for a script that carries no time steps.
+  [[nodiscard]] std::optional<double> TimeStepOf(std::int64_t frame) const {
+    return script_.TimeStepOf(frame);
+  }
 
  private:
   InputScript script_;

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "engine/core/log.hpp"
+#include "engine/io/json_splice.hpp"
 #include "engine/io/png.hpp"
 #include "engine/io/texture.hpp"
 
@@ -47,11 +48,13 @@ void RequireKnownKeys(const Json& obj, const char* const* keys, std::size_t coun
 }
 
 std::string ReadText(const std::string& path, const std::string& shown) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw DataFileError(fmt::format("{}: the file is missing or cannot be read", shown));
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
+  std::string text, reason;
+  bool missing = false;
+  if (!ReadRegularFile(path, text, reason, kMaxDataFileBytes, &missing)) {
+    throw DataFileError(
+        fmt::format("{}: {}", shown, missing ? "the file is missing or cannot be read" : reason));
+  }
+  return text;
 }
 
 std::vector<std::string> SplitPath(const std::string& path) {
@@ -75,8 +78,10 @@ struct DataLoader::Declared {
   std::map<std::string, std::vector<std::string>> components;  // object path -> component types
   std::map<std::string, int> counts;                           // object path -> objects with it
   std::map<std::string, std::vector<std::string>> children;    // object path -> child names
+  std::int64_t total = 0;  // every object a build makes, those of template instances included
 
   void Add(const std::string& path, std::vector<std::string> types) {
+    ++total;
     ++counts[path];
     auto& list = components[path];
     list.insert(list.end(), types.begin(), types.end());
@@ -84,6 +89,7 @@ struct DataLoader::Declared {
   }
   // Merges a template's declarations under the path of one of its instances.
   void AddInstance(const Declared& tmpl, const std::string& rootName, const std::string& path) {
+    total += tmpl.total;
     const auto mapped = [&](const std::string& p) {
       return p == rootName ? path : path + p.substr(rootName.size());
     };
@@ -233,7 +239,21 @@ std::string DataLoader::Resolve(const std::string& relative) const {
         "{}: a data file name must be relative to the data folder and stay inside it",
         Quoted(relative)));
   }
-  return (fs::path(dataDir_) / relative).string();
+  const fs::path path = fs::path(dataDir_) / relative;
+  // A name that stays inside the folder may still reach outside it through a symbolic link (of
+  // the file or of a folder on the way): where the links lead must be inside too.
+  std::error_code ec;
+  const fs::path real = fs::weakly_canonical(path, ec);
+  const fs::path root = fs::weakly_canonical(dataDir_, ec);
+  if (!ec) {
+    const fs::path rel = real.lexically_relative(root);
+    if (rel.empty() || *rel.begin() == "..") {
+      throw DataFileError(fmt::format(
+          "{}: a symbolic link leads to {}, outside the data folder; a data file must stay inside it",
+          relative, real.string()));
+    }
+  }
+  return path.string();
 }
 
 void DataLoader::Refuse(const std::string& file, const std::string& text,
@@ -351,6 +371,14 @@ class DataLoader::Checker {
       }
     }
     if (!fieldsPass) {
+      // Templates nest, so a few small files can ask for millions of objects: count them
+      // before any is made (or any path of theirs is listed).
+      const std::int64_t adds = tmpl ? tmpl->total : 1;
+      if (declared_.total + adds > kMaxSceneObjects) {
+        ctx_.Fail(fmt::format(
+            "the file would make more than {} objects (counting those its templates make)",
+            kMaxSceneObjects));
+      }
       if (tmpl) {
         declared_.AddInstance(*tmpl, tmplRoot, path);
         auto& list = declared_.components[path];
@@ -576,6 +604,22 @@ void DataLoader::BuildScene(const std::string& file, Scene& scene) {
   for (const Json& decl : checked.doc["objects"]) BuildObject(decl, nullptr, pending);
   BuildResolver resolver(*this, &scene, nullptr, "");
   ApplyPending(pending, resolver, file);
+  // Where each object stands in the file and what each component's fields were, so a write-back
+  // can name objects as the file does and change only what changed.
+  builtPaths_.clear();
+  baselines_.clear();
+  for (SceneObject* o : scene.AllObjectsInHierarchyOrder()) {
+    builtPaths_.emplace_back(Ref<SceneObject>(o), o->Transform().Path());
+  }
+  const auto paths = BuiltPaths();
+  for (SceneObject* o : scene.AllObjectsInHierarchyOrder()) {
+    for (const auto& c : o->Components()) {
+      if (const TypeInfo* type = registry_->TypeOf(*c)) {
+        baselines_.emplace_back(Ref<Component>(c.get()),
+                                WritableFields(*type, type->fromComponent(c.get()), &paths));
+      }
+    }
+  }
   builtScene_ = &scene;
   builtSceneName_ = scene.Name();
   builtSceneIndex_ = scene.BuildIndex();
@@ -841,50 +885,126 @@ Json* FindDecl(Json& objects, const std::vector<std::string>& tokens, std::size_
   return found;
 }
 
+// The reference tokens of `node` inside `root` (found by address).
+bool PointerTokensInto(Json& root, const Json* node, std::vector<std::string>& tokens) {
+  if (&root == node) return true;
+  if (root.is_object()) {
+    for (auto it = root.begin(); it != root.end(); ++it) {
+      tokens.push_back(it.key());
+      if (PointerTokensInto(it.value(), node, tokens)) return true;
+      tokens.pop_back();
+    }
+  } else if (root.is_array()) {
+    for (std::size_t i = 0; i < root.size(); ++i) {
+      tokens.push_back(std::to_string(i));
+      if (PointerTokensInto(root[i], node, tokens)) return true;
+      tokens.pop_back();
+    }
+  }
+  return false;
+}
+
+/// `value` with the keys of each object in the order of the object at the same place in `like`
+/// (for an array element past the end of `like`, its last element), then the keys `like` lacks.
+nlohmann::ordered_json InOrderOf(const Json& value, const nlohmann::ordered_json* like) {
+  using Ordered = nlohmann::ordered_json;
+  if (value.is_array()) {
+    Ordered out = Ordered::array();
+    const bool useLike = like && like->is_array() && !like->empty();
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      const Ordered* item = useLike ? &(*like)[std::min(i, like->size() - 1)] : nullptr;
+      out.push_back(InOrderOf(value[i], item));
+    }
+    return out;
+  }
+  if (value.is_object()) {
+    Ordered out = Ordered::object();
+    if (like && like->is_object()) {
+      for (const auto& [key, old] : like->items()) {
+        if (value.contains(key)) out[key] = InOrderOf(value[key], &old);
+      }
+    }
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      if (!out.contains(it.key())) out[it.key()] = InOrderOf(it.value(), nullptr);
+    }
+    return out;
+  }
+  return Ordered::parse(value.dump());
+}
+
+std::vector<std::string> PointerTokens(Json& root, const Json* node) {
+  std::vector<std::string> tokens;
+  PointerTokensInto(root, node, tokens);
+  return tokens;
+}
+
 }  // namespace
 
 void DataLoader::WriteBackComponent(const Component& component, const std::string& file) {
-  WriteBackFields({{&component, {}}}, file);
+  const std::string path = Resolve(file);
+  const std::string text = ReadText(path, file);
+  const std::string out = SpliceComponent(component, file, text, nullptr);
+  if (out != text) ReplaceKeepingBackup(file, path, text, out);
 }
 
 void DataLoader::WriteBackFields(const std::vector<FieldsToWrite>& components,
                                  const std::string& file) {
   const std::string path = Resolve(file);
   const std::string text = ReadText(path, file);
-  Json doc = ParseJsonStrict(text, file);
-  WriteContext wctx(*registry_, writeResolver_.get());
+  std::string out = text;
   for (const FieldsToWrite& entry : components) {
-    const Component& component = *entry.component;
-    const TypeInfo* type = registry_->TypeOf(component);
-    if (!type) throw DataFileError(fmt::format("{}: the component's type is not registered", file));
-    Json* target = FindComponentDeclaration(doc, component, *type, file);
-    const void* instance = type->fromComponent(const_cast<Component*>(&component));
-    if (entry.fields.empty()) {
-      (*target)["fields"] = WritableFields(*type, instance);
-      continue;
+    out = SpliceComponent(*entry.component, file, out, entry.fields.empty() ? nullptr : &entry.fields);
+  }
+  if (out != text) ReplaceKeepingBackup(file, path, text, out);
+}
+
+std::string DataLoader::SpliceComponent(const Component& component, const std::string& file,
+                                        const std::string& text,
+                                        const std::vector<std::string>* only) {
+  const TypeInfo* type = registry_->TypeOf(component);
+  if (!type) throw DataFileError(fmt::format("{}: the component's type is not registered", file));
+  Json doc = ParseJsonStrict(text, file);
+
+  // References are written as the file declared their objects (a game may have moved one out
+  // of its parent since), and only the fields that differ from what the file gave are written.
+  const bool fromThisFile = file == builtSceneFile_;
+  std::map<const SceneObject*, std::string> paths;
+  if (fromThisFile) paths = BuiltPaths();
+  const void* instance = type->fromComponent(const_cast<Component*>(&component));
+  Json fields = WritableFields(*type, instance, &paths);
+  const Json* baseline = nullptr;
+  if (fromThisFile) {
+    for (const auto& [ref, values] : baselines_) {
+      if (ref.Get() == &component) baseline = &values;
     }
-    Json& fields = (*target)["fields"];
-    if (!fields.is_object()) fields = Json::object();
-    for (const std::string& name : entry.fields) {
+  }
+  std::vector<std::string> changed;
+  if (only) {
+    for (const std::string& name : *only) {
       const FieldInfo* f = type->FindField(name);
       if (!f || f->ReadOnly()) {
         throw DataFileError(fmt::format("{}: {} has no field {} that a file can hold", file,
                                         type->name, Quoted(name)));
       }
-      fields[name] = f->write(instance, wctx);
+      changed.push_back(name);
+    }
+  } else {
+    for (const FieldInfo& f : type->fields) {
+      if (f.ReadOnly()) continue;
+      if (baseline && baseline->contains(f.name) && (*baseline)[f.name] == fields[f.name]) continue;
+      changed.push_back(f.name);
     }
   }
-  ReplaceKeepingBackup(file, path, text, std::move(doc));
-}
+  if (changed.empty()) return text;  // the file already says all of it
 
-Json* DataLoader::FindComponentDeclaration(Json& doc, const Component& component,
-                                           const TypeInfo& type,
-                                           const std::string& file) const {
   Json* target = nullptr;
-  if (doc.is_object() && doc.contains("type") && doc["type"] == type.name) {
+  Json* decl = nullptr;
+  bool created = false;
+  if (doc.is_object() && doc.contains("type") && doc["type"] == type->name) {
     target = &doc;
   } else if (doc.is_object()) {
-    const auto tokens = SplitPath(component.Object().Transform().Path());
+    const auto it = paths.find(&component.Object());
+    const auto tokens = SplitPath(it != paths.end() ? it->second : component.Object().Transform().Path());
     const auto nameOf = [this](const Json& d) -> std::string {
       if (d.contains("name") && d["name"].is_string()) return d["name"].get<std::string>();
       if (d.contains("template") && d["template"].is_string()) {
@@ -893,7 +1013,6 @@ Json* DataLoader::FindComponentDeclaration(Json& doc, const Component& component
       }
       return "";
     };
-    Json* decl = nullptr;
     if (doc.contains("objects")) {
       decl = FindDecl(doc["objects"], tokens, 0, nameOf);
     } else if (doc.contains("name")) {
@@ -908,12 +1027,12 @@ Json* DataLoader::FindComponentDeclaration(Json& doc, const Component& component
       std::size_t k = 0;
       for (const auto& c : component.Object().Components()) {
         if (c.get() == &component) break;
-        if (registry_->TypeOf(*c) == &type) ++k;
+        if (registry_->TypeOf(*c) == type) ++k;
       }
       std::size_t declared = 0;
       if (decl->contains("components")) {
         for (Json& c : (*decl)["components"]) {
-          if (c.is_object() && c.contains("type") && c["type"] == type.name && declared++ == k) {
+          if (c.is_object() && c.contains("type") && c["type"] == type->name && declared++ == k) {
             target = &c;
             break;
           }
@@ -921,23 +1040,106 @@ Json* DataLoader::FindComponentDeclaration(Json& doc, const Component& component
       }
       // A template instance whose file does not change this component yet gets a change of its
       // own, so the values land in this file and not in the template shared by others.
-      if (!target && decl->contains("template") && declared == k) {
-        Json& list = (*decl)["components"];
-        if (list.is_null()) list = Json::array();
-        list.push_back(Json{{"type", type.name}});
-        target = &list.back();
+      if (!target && decl->contains("template") && declared == k) created = true;
+    }
+  }
+  if (!target && !created) {
+    throw DataFileError(fmt::format("{}: the file has no {} component for the object {}", file,
+                                    type->name, Quoted(component.Object().Transform().Path())));
+  }
+
+  // The change, made in the text: the values of fields the file has are replaced where they
+  // stand; anything else re-writes the smallest part of the file that holds it.
+  using Ordered = nlohmann::ordered_json;
+  const Ordered before = Ordered::parse(text);
+  std::vector<std::string> fieldsPointer = PointerTokens(doc, target ? target : decl);
+  fieldsPointer.push_back("fields");
+  const auto ordered = [&](const std::string& name) {
+    // Keys in the order the file had them at the same place (a new stage of a route like the
+    // stages before it); keys it did not have after them.
+    std::string pointer;
+    for (const std::string& t : fieldsPointer) pointer += "/" + EscapePointerToken(t);
+    pointer += "/" + EscapePointerToken(name);
+    const Ordered::json_pointer at(pointer);
+    return InOrderOf(fields[name], !created && before.contains(at) ? &before[at] : nullptr);
+  };
+  const std::vector<std::string> where = PointerTokens(doc, created ? decl : target);
+  std::string out = text;
+  auto splice = [&out](const JsonSpan& span, const std::string& with) {
+    out.replace(span.begin, span.end - span.begin, with);
+  };
+  if (!created) {
+    std::vector<std::string> fieldsAt = where;
+    fieldsAt.push_back("fields");
+    bool inPlace = target->contains("fields") && (*target)["fields"].is_object();
+    for (const std::string& name : changed) {
+      inPlace = inPlace && (*target)["fields"].contains(name);
+    }
+    if (inPlace) {
+      // Later spans first, so earlier offsets stay true.
+      std::vector<std::pair<JsonSpan, std::string>> edits;
+      for (const std::string& name : changed) {
+        std::vector<std::string> at = fieldsAt;
+        at.push_back(name);
+        const auto span = FindJsonValue(out, at);
+        if (!span) throw DataFileError(fmt::format("{}: the field {} cannot be found", file, name));
+        edits.emplace_back(*span, FormatJson(ordered(name), IndentOfLine(out, span->begin)));
+      }
+      std::sort(edits.begin(), edits.end(),
+                [](const auto& x, const auto& y) { return x.first.begin > y.first.begin; });
+      for (const auto& [span, with] : edits) splice(span, with);
+    } else {
+      const auto span = FindJsonValue(out, where);
+      if (!span) throw DataFileError(fmt::format("{}: the component cannot be found", file));
+      Ordered component = Ordered::parse(out.substr(span->begin, span->end - span->begin));
+      if (!component.contains("fields") || !component["fields"].is_object()) {
+        component["fields"] = Ordered::object();
+      }
+      for (const std::string& name : changed) component["fields"][name] = ordered(name);
+      splice(*span, FormatJson(component, IndentOfLine(out, span->begin)));
+    }
+  } else {
+    Ordered entry = Ordered::object();
+    entry["type"] = type->name;
+    entry["fields"] = Ordered::object();
+    for (const std::string& name : changed) entry["fields"][name] = ordered(name);
+    std::vector<std::string> listAt = where;
+    listAt.push_back("components");
+    if (const auto span = FindJsonValue(out, listAt)) {
+      Ordered list = Ordered::parse(out.substr(span->begin, span->end - span->begin));
+      list.push_back(std::move(entry));
+      splice(*span, FormatJson(list, IndentOfLine(out, span->begin)));
+    } else {
+      const auto at = FindJsonValue(out, where);
+      if (!at) throw DataFileError(fmt::format("{}: the object cannot be found", file));
+      Ordered object = Ordered::parse(out.substr(at->begin, at->end - at->begin));
+      object["components"] = Ordered::array({std::move(entry)});
+      splice(*at, FormatJson(object, IndentOfLine(out, at->begin)));
+    }
+  }
+  // What the file says now is the new baseline.
+  if (fromThisFile) {
+    for (auto& [ref, values] : baselines_) {
+      if (ref.Get() == &component) {
+        for (const std::string& name : changed) values[name] = fields[name];
       }
     }
   }
-  if (!target) {
-    throw DataFileError(fmt::format("{}: the file has no {} component for the object {}", file,
-                                    type.name, Quoted(component.Object().Transform().Path())));
-  }
-  return target;
+  return out;
 }
 
-Json DataLoader::WritableFields(const TypeInfo& type, const void* instance) const {
+std::map<const SceneObject*, std::string> DataLoader::BuiltPaths() const {
+  std::map<const SceneObject*, std::string> out;
+  for (const auto& [ref, path] : builtPaths_) {
+    if (const SceneObject* o = ref.Get()) out[o] = path;
+  }
+  return out;
+}
+
+Json DataLoader::WritableFields(const TypeInfo& type, const void* instance,
+                                const std::map<const SceneObject*, std::string>* paths) const {
   WriteContext wctx(*registry_, writeResolver_.get());
+  wctx.SetObjectPaths(paths);
   Json fields = Json::object();
   for (const FieldInfo& f : type.fields) {
     if (!f.ReadOnly()) fields[f.name] = f.write(instance, wctx);
@@ -947,9 +1149,15 @@ Json DataLoader::WritableFields(const TypeInfo& type, const void* instance) cons
 
 void DataLoader::ReplaceKeepingBackup(const std::string& file, const std::string& path,
                                       const std::string& oldText, Json doc) {
-  const std::string out = doc.dump(2) + "\n";
+  ReplaceKeepingBackup(file, path, oldText, doc.dump(2) + "\n");
+}
+
+void DataLoader::ReplaceKeepingBackup(const std::string& file, const std::string& path,
+                                      const std::string& oldText, const std::string& out) {
   std::string error;
-  if (!WriteFileAtomically(path + ".bak", oldText, error, 0644)) {
+  // The backup is a data file name too: a link there must not lead the write out of the folder.
+  const std::string backup = Resolve(file + ".bak");
+  if (!WriteFileAtomically(backup, oldText, error, 0644)) {
     throw DataFileError(fmt::format("{}.bak: the backup cannot be written: {}", file, error));
   }
   if (!WriteFileAtomically(path, out, error, 0644)) {
@@ -958,7 +1166,7 @@ void DataLoader::ReplaceKeepingBackup(const std::string& file, const std::string
   // Our own write is not an authoring edit: the watched version follows it.
   if (auto it = files_.find(file); it != files_.end()) {
     it->second.text = out;
-    it->second.doc = std::move(doc);
+    it->second.doc = ParseJsonStrict(out, file);
   }
 }
 

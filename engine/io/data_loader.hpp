@@ -12,6 +12,7 @@
 //   loader.LoadAllAssets();                      // every data/assets/*.json
 //   loader.InstallSceneList("scenes.json");      // checks every scene; Engine::SetSceneList
 //   engine.LoadSceneNow(0);
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -26,6 +27,10 @@
 namespace engine {
 
 class Texture;
+
+/// The most objects one scene or template file may make, counting those of the template
+/// instances it holds (templates nest, so a few small files could otherwise ask for millions).
+inline constexpr std::int64_t kMaxSceneObjects = 100000;
 
 class DataLoader {
  public:
@@ -64,25 +69,30 @@ class DataLoader {
   void LoadAllAssets();
   /// The image in a file (read once, then shared). Throws DataFileError.
   [[nodiscard]] std::shared_ptr<Texture> LoadImage(const std::string& file);
-
   // ---- writing back -------------------------------------------------------------------------
-  /// Writes every readable field of `component` into the data file `file` (a scene or template
-  /// file holding the component's object, or a file of the form {"type": T, "fields": {...}}),
-  /// keeping everything else in the file. The old file is kept as file.bak, and the new content
+  /// Writes the fields of `component` into the data file `file` (a scene or template file holding
+  /// the component's object, or a file of the form {"type": T, "fields": {...}}), keeping
+  /// everything else in the file byte for byte. For a component of the scene last built from
+  /// `file`, only the fields whose values differ from what the file gave are written, and
+  /// references name objects by the paths the file gives them (an object the game has moved is
+  /// still written as the file knows it); for any other, every readable field is written. Values
+  /// the file has are replaced where they stand; others are added to the component (or a new
+  /// component entry on a template instance), written with two spaces per level and short arrays
+  /// on one line. The old file is kept as file.bak, and the new content
   /// goes to a side file that is flushed and renamed over the file, so a crash leaves the old or
   /// the new file whole. Throws DataFileError when the file has no place for the component or
   /// cannot be written.
   void WriteBackComponent(const Component& component, const std::string& file);
   /// Some fields of some components, for a tool that saves what was edited: each entry's named
-  /// fields (every readable one when `fields` is empty) replace those of its declaration in
-  /// `file`, other fields of the declaration stay as the file has them. One write, one FILE.bak,
-  /// as WriteBackComponent. Throws DataFileError (the file is then unchanged).
+  /// fields (those that differ from the file when `fields` is empty, as WriteBackComponent) are
+  /// written into their declarations in `file`; everything else stays as the file has it. One
+  /// write, one FILE.bak. Throws DataFileError (the file is then unchanged).
   struct FieldsToWrite {
     const Component* component = nullptr;
     std::vector<std::string> fields;
   };
   void WriteBackFields(const std::vector<FieldsToWrite>& components, const std::string& file);
-  /// The same for a data asset, into its own file (SourceFile()).
+  /// WriteBackComponent for a data asset, into its own file (SourceFile()).
   void WriteBackAsset(const DataAsset& asset);
 
   // ---- what live editing and the dump need ----------------------------------------------------
@@ -119,15 +129,24 @@ class DataLoader {
 
  private:
   /// Every field of `type` that a file holds, as written from `instance`.
-  [[nodiscard]] Json WritableFields(const TypeInfo& type, const void* instance) const;
-  /// The declaration in `doc` (a scene, template or single-component file) that holds
-  /// `component`; a template instance that does not change it yet gets an entry. Throws
-  /// DataFileError when there is none.
-  Json* FindComponentDeclaration(Json& doc, const Component& component, const TypeInfo& type,
-                                 const std::string& file) const;
-  /// Writes `doc` over `file` (at `path`), keeping `oldText` as FILE.bak; both atomically.
+  /// `text` (the content of `file`) with the fields of `component` written in: `only` names them,
+  /// or, when it is null, those that differ from what the file gave. Returns `text` unchanged
+  /// when there is nothing to write.
+  [[nodiscard]] std::string SpliceComponent(const Component& component, const std::string& file,
+                                            const std::string& text,
+                                            const std::vector<std::string>* only);
+  /// References are written by `paths` where it lists their object.
+  [[nodiscard]] Json WritableFields(
+      const TypeInfo& type, const void* instance,
+      const std::map<const SceneObject*, std::string>* paths = nullptr) const;
+  /// Writes `doc` (or the text `out`) over `file` (at `path`), keeping `oldText` as FILE.bak;
+  /// both atomically.
   void ReplaceKeepingBackup(const std::string& file, const std::string& path,
                             const std::string& oldText, Json doc);
+  void ReplaceKeepingBackup(const std::string& file, const std::string& path,
+                            const std::string& oldText, const std::string& out);
+  /// The live objects of the scene last built, by the path each had in its file.
+  [[nodiscard]] std::map<const SceneObject*, std::string> BuiltPaths() const;
   class CheckResolver;
   class BuildResolver;
   class Checker;
@@ -163,6 +182,8 @@ class DataLoader {
   std::string builtSceneName_;
   int builtSceneIndex_ = -2;
   std::string builtSceneFile_;
+  std::vector<std::pair<Ref<SceneObject>, std::string>> builtPaths_;  // object, path in its file
+  std::vector<std::pair<Ref<Component>, Json>> baselines_;  // component, fields as built
   std::unique_ptr<CheckResolver> writeResolver_;
 };
 

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/io/paths.hpp"
 #include "engine/io/type_registry.hpp"
 
 namespace engine {
@@ -100,6 +101,25 @@ class StrictBuilder {
     static const std::regex where(R"(parse error at line (\d+), column (\d+): (.*))");
     std::cmatch m;
     const char* what = ex.what();
+    if (ex.id == 406) {
+      // A number beyond a double ("1e400"): say which value, where it starts, and its text.
+      const auto isNumberChar = [](char ch) {
+        return (ch >= '0' && ch <= '9') || ch == '-' || ch == '+' || ch == '.' || ch == 'e' ||
+               ch == 'E';
+      };
+      std::size_t end = std::min(Offset(), text_.size());
+      while (end > 0 && !isNumberChar(text_[end - 1])) --end;
+      std::size_t start = end;
+      while (start > 0 && isNumberChar(text_[start - 1])) --start;
+      std::string token;
+      if (!stack_.empty()) {
+        const Json& top = *stack_.back();
+        token = top.is_array() ? std::to_string(top.size()) : pendingKey_;
+      }
+      const std::string pointer = stack_.empty() ? "" : Pointer() + "/" + EscapePointerToken(token);
+      return Fail(start, pointer,
+                  fmt::format("the number {} is too large", text_.substr(start, end - start)));
+    }
     if (rootEnd_ != std::string::npos) {
       // nlohmann's text for this names the whole document as "last read"; say it plainly.
       std::size_t at = rootEnd_;
@@ -227,12 +247,12 @@ Json ParseJsonStrict(std::string_view text, const std::string& file) {
 }
 
 Json ReadJsonFile(const std::string& path, const std::string& shownName, std::string* textOut) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw DataFileError(fmt::format("{}: the file is missing or cannot be read", shownName));
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) throw DataFileError(fmt::format("{}: the file cannot be read", shownName));
-  std::string text = buffer.str();
+  std::string text, reason;
+  bool missing = false;
+  if (!ReadRegularFile(path, text, reason, kMaxDataFileBytes, &missing)) {
+    throw DataFileError(
+        fmt::format("{}: {}", shownName, missing ? "the file is missing or cannot be read" : reason));
+  }
   Json doc = ParseJsonStrict(text, shownName);
   if (textOut) *textOut = std::move(text);
   return doc;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/core/log.hpp"
+#include "engine/io/paths.hpp"
 
 namespace engine {
 
@@ -55,11 +56,12 @@ int LiveEditor::PollNow() {
   for (const std::string& file : loader_.WatchedFiles()) {
     if (!Changed(file)) continue;
     // The loader's own write-back is not an edit.
-    std::ifstream in((fs::path(loader_.DataDir()) / file).string(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
+    // Read as the loader reads (a pipe put in a file's place must not hang the game); a file
+    // that cannot be read goes on to TakeIn, which says why.
+    std::string text, reason;
+    const bool read = ReadRegularFile((fs::path(loader_.DataDir()) / file).string(), text, reason);
     const DataLoader::CheckedFile* known = loader_.Checked(file);
-    if (known && known->text == text.str()) continue;
+    if (read && known && known->text == text) continue;
     if (TakeIn(file)) ++applied;
   }
   return applied;

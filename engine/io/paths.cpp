@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -172,8 +174,11 @@ bool Paths::EnsureDir(const std::string& dir) {
   return true;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view content, std::string& error,
-                         unsigned mode) {
+namespace {
+
+/// Replaces the regular file (or the missing path) `path` through a side file in its folder.
+bool ReplaceThroughSideFile(const std::string& path, std::string_view content, std::string& error,
+                            unsigned mode) {
   const std::filesystem::path target(path);
   std::string folder = target.parent_path().string();
   if (folder.empty()) folder = ".";
@@ -215,6 +220,158 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, std:
     ::fsync(dirFd);
     ::close(dirFd);
   }
+  return true;
+}
+
+/// Writes into something that is not a regular file (a terminal, a device such as /dev/null, a
+/// named pipe): it cannot be replaced, and replacing it would destroy what it is.
+bool WriteInto(const std::string& path, std::string_view content, std::string& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot open " + path + " for writing: " + ErrnoText(errno);
+    return false;
+  }
+  const bool written = WriteAll(fd, content);
+  const int err = errno;
+  if (::close(fd) != 0 && written) {
+    error = "cannot write " + path + ": " + ErrnoText(errno);
+    return false;
+  }
+  if (!written) {
+    error = "cannot write " + path + ": " + ErrnoText(err);
+    return false;
+  }
+  return true;
+}
+
+/// Follows `path` through symbolic links (each relative to the folder of the link) to what they
+/// finally name, which need not exist yet. Nullopt, with `error`, for a loop or an unreadable link.
+std::optional<std::string> FollowLinks(const std::string& path, std::string& error) {
+  std::filesystem::path at(path);
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at.string();
+    std::error_code ec;
+    const std::filesystem::path next = std::filesystem::read_symlink(at, ec);
+    if (ec) {
+      error = "cannot read the symbolic link " + at.string() + ": " + ec.message();
+      return std::nullopt;
+    }
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  error = "cannot write " + path + ": too many symbolic links (a loop?)";
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, std::string_view content, std::string& error,
+                         unsigned mode) {
+  if (path == "-") {
+    std::fflush(stdout);  // what the program already printed comes first
+    if (!WriteAll(STDOUT_FILENO, content)) {
+      error = "cannot write to standard output: " + ErrnoText(errno);
+      return false;
+    }
+    return true;
+  }
+  if (path.empty()) {
+    error = "cannot write a file with an empty name";
+    return false;
+  }
+  // A link stays a link: the file it names is the one replaced.
+  const auto target = FollowLinks(path, error);
+  if (!target) return false;
+  struct stat st {};
+  if (::stat(target->c_str(), &st) != 0) {
+    if (errno == ENOENT) return ReplaceThroughSideFile(*target, content, error, mode);
+    error = "cannot write " + path + ": " + ErrnoText(errno);
+    return false;
+  }
+  if (S_ISREG(st.st_mode)) return ReplaceThroughSideFile(*target, content, error, mode);
+  if (S_ISDIR(st.st_mode)) {
+    error = "cannot write " + path + ": it is a folder";
+    return false;
+  }
+  if (S_ISBLK(st.st_mode)) {
+    // A disk or a partition: writing a file's text over its first bytes is never what was meant.
+    error = "cannot write " + path + ": it is a block device";
+    return false;
+  }
+  return WriteInto(*target, content, error);
+}
+
+namespace {
+
+const char* NotAFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "it is a folder, not a file";
+  if (S_ISFIFO(mode)) return "it is a named pipe, not a file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a file";
+  if (S_ISSOCK(mode)) return "it is a socket, not a file";
+  return nullptr;
+}
+
+std::string SizeLimitText(std::size_t maxBytes) {
+  if (maxBytes >= (std::size_t{1} << 20) && maxBytes % (std::size_t{1} << 20) == 0) {
+    return std::to_string(maxBytes >> 20) + " MiB";
+  }
+  return std::to_string(maxBytes) + " bytes";
+}
+
+}  // namespace
+
+bool ReadRegularFile(const std::string& path, std::string& content, std::string& reason,
+                     std::size_t maxBytes, bool* missing) {
+  content.clear();
+  if (missing) *missing = false;
+  struct stat st {};
+  // Looked at before opening: opening some devices does something (a tape rewinds).
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      if (missing) *missing = true;
+      reason = "the file does not exist";
+    } else {
+      reason = "the file cannot be read: " + ErrnoText(errno);
+    }
+    return false;
+  }
+  if (const char* what = NotAFile(st.st_mode)) {
+    reason = what;
+    return false;
+  }
+  // Non-blocking, so that a pipe put in the file's place since the look does not hang the open;
+  // the open file is checked again below.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    reason = "the file cannot be read: " + ErrnoText(errno);
+    return false;
+  }
+  auto fail = [&](std::string why) {
+    ::close(fd);
+    content.clear();
+    reason = std::move(why);
+    return false;
+  };
+  if (::fstat(fd, &st) != 0) return fail("the file cannot be read: " + ErrnoText(errno));
+  if (const char* what = NotAFile(st.st_mode)) return fail(what);
+  const auto tooLarge = [&] {
+    return fail("the file is larger than the " + SizeLimitText(maxBytes) + " a data file may have");
+  };
+  if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return tooLarge();
+  content.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail("the file cannot be read: " + ErrnoText(errno));
+    }
+    if (n == 0) break;
+    // The file may grow while it is read.
+    if (content.size() + static_cast<std::size_t>(n) > maxBytes) return tooLarge();
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
   return true;
 }
 

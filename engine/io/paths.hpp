@@ -6,6 +6,7 @@
 //   persistent data XDG data home, ~/.local/share/hopfill (HOPFILL_SAVE_DIR, --save-dir): saves
 //   config          XDG config home, ~/.config/hopfill (HOPFILL_CONFIG_DIR, --config-dir): settings
 // A flag (Set*Dir) wins over the environment variable, which wins over the default.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,30 @@ class Paths {
 /// the folder is flushed too. The file gets `mode` (by default readable and writable by its owner
 /// only; data files that designers share pass 0644). On failure `error` says what went wrong
 /// (naming the file), the side file is removed and `path` is as it was.
+/// What `path` names decides how it is written:
+///   "-"                      standard output;
+///   missing or a regular file replaced as above;
+///   a symbolic link          followed (link by link) and the file it names replaced as above,
+///                            the link itself kept;
+///   a character device, a named pipe, a socket
+///                            written into directly, never replaced (/dev/null stays a device;
+///                            a pipe with no reader waits for one, as a shell redirection does);
+///   a folder, a block device refused with an error.
 [[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view content,
                                        std::string& error, unsigned mode = 0600);
+
+/// The most a data file (a scene, a template, an asset, an image, an input script, the settings)
+/// may hold: far above anything authored, far below what would exhaust memory.
+inline constexpr std::size_t kMaxDataFileBytes = std::size_t{16} << 20;  // 16 MiB
+
+/// Reads the whole of the regular file `path` (a link is followed) into `content`. Only a regular
+/// file is read: a folder, a named pipe, a device or a socket is refused as what it is, before
+/// anything is read from it (a pipe would wait for ever, /dev/zero never end). A file larger than
+/// `maxBytes` is refused too. On failure `reason` says why, without the file's name (the caller
+/// names the file as its messages do), and `content` is empty; `missing` tells a path that does
+/// not exist from the rest.
+[[nodiscard]] bool ReadRegularFile(const std::string& path, std::string& content,
+                                   std::string& reason, std::size_t maxBytes = kMaxDataFileBytes,
+                                   bool* missing = nullptr);
 
 }  // namespace engine

@@ -49,6 +49,7 @@ struct Header {
   int channels;  // after expansion: 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA
   int bitDepth;  // after expansion: 8 or 16
   std::size_t rowBytes;
+  bool palette;  // one palette index per byte (channels 1, bitDepth 8)
 };
 
 [[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
@@ -74,7 +75,14 @@ bool ReadHeader(png_structp png, png_infop info, Header* header) {
   png_read_info(png, info);
   // Palette to RGB, grey below 8 bits to 8 bits, a transparent colour (tRNS) to an alpha channel.
   // Nothing else: no gamma or colour conversion, so stored values come through unchanged.
-  png_set_expand(png);
+  // A palette image is kept as one index per byte and looked up here (ToPaletteColors): libpng's
+  // own lookup turns an index past the palette into black without a word.
+  header->palette = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
+  if (header->palette) {
+    png_set_packing(png);
+  } else {
+    png_set_expand(png);
+  }
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   header->width = png_get_image_width(png, info);
@@ -198,6 +206,36 @@ std::vector<Color> ToColors(const Header& h, const png_byte* data) {
   return pixels;
 }
 
+/// The colours of a palette image's indices, with the alpha of its transparency chunk. An index
+/// past the palette is refused: a map drawn with it would otherwise turn silently into walls.
+std::vector<Color> ToPaletteColors(const Header& h, const png_byte* data, png_structp png,
+                                   png_infop info, const std::string& name) {
+  png_colorp palette = nullptr;
+  int colours = 0;
+  if (png_get_PLTE(png, info, &palette, &colours) == 0 || palette == nullptr) colours = 0;
+  png_bytep alpha = nullptr;
+  int alphas = 0;
+  if (png_get_tRNS(png, info, &alpha, &alphas, nullptr) == 0 || alpha == nullptr) alphas = 0;
+  const std::size_t width = h.width, height = h.height;
+  std::vector<Color> pixels(width * height);
+  for (std::size_t row = 0; row < height; ++row) {
+    const png_byte* src = data + row * h.rowBytes;
+    Color* dst = pixels.data() + (height - 1 - row) * width;  // PNG rows run top to bottom
+    for (std::size_t x = 0; x < width; ++x) {
+      const int index = src[x];
+      if (index >= colours) {
+        throw ImageError(name, "a pixel uses palette index " + std::to_string(index) +
+                                   ", but the palette has only " + std::to_string(colours) +
+                                   " colours");
+      }
+      const png_color& p = palette[index];
+      dst[x] = {Channel8(&p.red), Channel8(&p.green), Channel8(&p.blue),
+                index < alphas ? Channel8(&alpha[index]) : 1.0f};
+    }
+  }
+  return pixels;
+}
+
 std::uint8_t To8Bit(float c) {
   if (!(c > 0.0f)) return 0;  // also NaN
   if (c >= 1.0f) return 255;
@@ -235,7 +273,10 @@ Texture Decode(std::span<const std::uint8_t> bytes, const std::string& name) {
     rows[row] = data.get() + row * header.rowBytes;
   if (!ReadRows(reader.Png(), reader.Info(), rows.data()))
     throw ImageError(name, std::string("cannot decode: ") + reader.Message());
-
+  if (header.palette) {
+    return Texture(static_cast<int>(header.width), static_cast<int>(header.height),
+                   ToPaletteColors(header, data.get(), reader.Png(), reader.Info(), name));
+  }
   return Texture(static_cast<int>(header.width), static_cast<int>(header.height),
                  ToColors(header, data.get()));
 }
@@ -251,16 +292,14 @@ Texture DecodePng(std::span<const std::uint8_t> bytes, const std::string& nameFo
 }
 
 Texture LoadPng(const std::string& path) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (!std::filesystem::exists(status)) throw ImageError(path, "no such file");
-  if (std::filesystem::is_directory(status))
-    throw ImageError(path, "is a folder, not an image file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ImageError(path, std::string("cannot open the file: ") + std::strerror(errno));
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (in.bad()) throw ImageError(path, "cannot read the file");
+  std::string content, reason;
+  bool missing = false;
+  if (!ReadRegularFile(path, content, reason, kMaxDataFileBytes, &missing)) {
+    if (missing) throw ImageError(path, "no such file");
+    if (std::filesystem::is_directory(path)) throw ImageError(path, "is a folder, not an image file");
+    throw ImageError(path, reason);
+  }
+  const std::vector<std::uint8_t> bytes(content.begin(), content.end());
   return DecodePng(bytes, path);
 }
 

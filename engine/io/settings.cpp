@@ -76,27 +76,18 @@ void EnsureLoaded(Store& s) {
   s.blockedReason.clear();
   s.file = Paths::ConfigDir() + "/" + kFileName;
 
-  std::error_code ec;
-  const auto status = std::filesystem::status(s.file, ec);
-  if (status.type() == std::filesystem::file_type::not_found) return;  // a first run
-  std::ifstream in(s.file, std::ios::binary);
-  if (ec || !in || std::filesystem::is_directory(status)) {
+  std::string text, reason;
+  bool missing = false;
+  if (!ReadRegularFile(s.file, text, reason, kMaxDataFileBytes, &missing)) {
+    if (missing) return;  // a first run
     s.blockedReason = "it exists but cannot be read";
-    Log::Error("Cannot read settings file {}; starting with no settings and not saving over it",
-               s.file);
-    return;
-  }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) {
-    s.blockedReason = "it exists but cannot be read";
-    Log::Error("Cannot read settings file {}; starting with no settings and not saving over it",
-               s.file);
+    Log::Error("Cannot read settings file {} ({}); starting with no settings and not saving over it",
+               s.file, reason);
     return;
   }
   std::map<std::string, Value> parsed;
   try {
-    ParseInto(buffer.str(), s.file, parsed);
+    ParseInto(text, s.file, parsed);
   } catch (const DataFileError& e) {
     const std::string aside = s.file + kBadSuffix;
     if (::rename(s.file.c_str(), aside.c_str()) == 0) {

@@ -2,7 +2,9 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <memory>
 #include <typeinfo>
 
@@ -24,6 +26,36 @@ Json Vec3Json(const Vec3& v) { return Json::array({FloatJson(v.x), FloatJson(v.y
 }  // namespace
 
 Json DumpObject(const SceneObject& object, const TypeRegistry& registry, WriteContext& ctx) {
+  return DumpObject(object, registry, ctx, object.Transform().Path());
+}
+
+void UniquePaths(const std::vector<const SceneObject*>& objects,
+                 std::map<const SceneObject*, std::string>& paths) {
+  struct Siblings {
+    std::map<std::string, int> seen;  // name -> how many siblings had it
+    std::set<std::string> taken;      // segments given out (an object may be called "A[1]")
+  };
+  std::map<const SceneObject*, Siblings> byParent;  // null: the roots
+  for (const SceneObject* o : objects) {
+    const Transform* parent = o->Transform().Parent();
+    const SceneObject* parentObject = parent ? &parent->Object() : nullptr;
+    Siblings& siblings = byParent[parentObject];
+    const std::string& name = o->Name();
+    std::string segment = name;
+    int& n = siblings.seen[name];
+    if (n > 0 || siblings.taken.count(segment)) {
+      int k = std::max(n, 1);
+      while (siblings.taken.count(segment = name + "[" + std::to_string(k) + "]")) ++k;
+    }
+    ++n;
+    siblings.taken.insert(segment);
+    const auto it = parentObject ? paths.find(parentObject) : paths.end();
+    paths[o] = it == paths.end() ? segment : it->second + "/" + segment;
+  }
+}
+
+Json DumpObject(const SceneObject& object, const TypeRegistry& registry, WriteContext& ctx,
+                const std::string& path) {
   const Transform& t = object.Transform();
   Json components = Json::array();
   for (const auto& c : object.Components()) {
@@ -39,7 +71,7 @@ Json DumpObject(const SceneObject& object, const TypeRegistry& registry, WriteCo
     }
     components.push_back(std::move(entry));
   }
-  return Json{{"path", t.Path()},
+  return Json{{"path", path},
               {"active", object.ActiveSelf()},
               {"position", Vec3Json(t.Position())},
               {"rotation", Vec3Json(t.EulerAngles())},
@@ -65,13 +97,16 @@ Json StateDump(const Engine& engine, const TypeRegistry& registry, DataResolver*
     log.push_back(Json{{"level", std::string(LogLevelName(line.level))}, {"text", line.text}});
   }
   dump["log"] = std::move(log);
-  Json objects = Json::array();
+  std::vector<const SceneObject*> live;
   for (const Scene* scene : {&engine.ActiveScene(), &engine.KeptScene()}) {
     for (const SceneObject* o : scene->AllObjectsInHierarchyOrder()) {
-      if (o->IsDestroyQueued()) continue;
-      objects.push_back(DumpObject(*o, registry, ctx));
+      if (!o->IsDestroyQueued()) live.push_back(o);
     }
   }
+  std::map<const SceneObject*, std::string> paths;
+  UniquePaths(live, paths);
+  Json objects = Json::array();
+  for (const SceneObject* o : live) objects.push_back(DumpObject(*o, registry, ctx, paths.at(o)));
   dump["objects"] = std::move(objects);
   Json assets = Json::array();
   for (const auto& [file, asset] : engine.Assets()) {

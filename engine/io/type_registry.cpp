@@ -178,8 +178,17 @@ void ReadEnum(const Json& j, TypeId type, std::int64_t& out, ReadContext& ctx) {
   if (j.is_number()) {
     std::int32_t v = 0;
     ReadInt32(j, v, ctx);
-    out = v;
-    return;
+    // A number names a member too, but only one the enumeration has: any other would be
+    // carried into the game and fail far from the file.
+    std::string names;
+    for (const auto& [n, value] : info->enumValues) {
+      if (value == v) {
+        out = v;
+        return;
+      }
+      names += fmt::format("{}{} {}", names.empty() ? "" : ", ", value, n);
+    }
+    ctx.Fail(fmt::format("{} is not a {} (one of {})", v, info->name, names));
   }
   ctx.Fail(fmt::format("{} is not a {} name or number", ctx.Describe(j), info->name));
 }
@@ -232,6 +241,12 @@ SceneObject* ReadObjectPath(const Json& j, ReadContext& ctx, bool& isNull,
 
 Json WriteObjectPath(const SceneObject* object) {
   if (!object || !object->IsAlive()) return nullptr;
+  return object->Transform().Path();
+}
+
+Json WriteObjectPath(const SceneObject* object, const WriteContext& ctx) {
+  if (!object || !object->IsAlive()) return nullptr;
+  if (const std::string* path = ctx.PathOf(object)) return *path;
   return object->Transform().Path();
 }
 

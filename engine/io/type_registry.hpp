@@ -165,10 +165,20 @@ class WriteContext {
       : registry_(&registry), resolver_(resolver) {}
   [[nodiscard]] const TypeRegistry& Registry() const { return *registry_; }
   [[nodiscard]] DataResolver* Resolver() const { return resolver_; }
+  /// Paths to write objects under instead of their live paths (the loader's write-back: the
+  /// paths the file declares, which stay true when a game moves an object in the hierarchy).
+  /// The map must outlive the context; objects it does not list are written by their live path.
+  void SetObjectPaths(const std::map<const SceneObject*, std::string>* paths) { paths_ = paths; }
+  [[nodiscard]] const std::string* PathOf(const SceneObject* object) const {
+    if (!paths_) return nullptr;
+    const auto it = paths_->find(object);
+    return it == paths_->end() ? nullptr : &it->second;
+  }
 
  private:
   const TypeRegistry* registry_;
   DataResolver* resolver_;
+  const std::map<const SceneObject*, std::string>* paths_ = nullptr;
 };
 
 /// A short text for a JSON value in messages: numbers as written, strings quoted, objects and
@@ -210,6 +220,7 @@ std::shared_ptr<const ObjectTemplate> ReadTemplate(const Json& j, ReadContext& c
 DataAsset* ReadAsset(const Json& j, ReadContext& ctx,
                      const std::function<bool(DataAsset*)>& isWanted);
 Json WriteObjectPath(const SceneObject* object);
+Json WriteObjectPath(const SceneObject* object, const WriteContext& ctx);
 
 template <typename T>
 struct IsVector : std::false_type {};
@@ -333,8 +344,8 @@ struct FieldCodec<Ref<SceneObject>> {
     bool isNull = false;
     v = detail::ReadObjectPath(j, c, isNull, nullptr);
   }
-  static Json Write(const Ref<SceneObject>& v, WriteContext&) {
-    return detail::WriteObjectPath(v.Get());
+  static Json Write(const Ref<SceneObject>& v, WriteContext& c) {
+    return detail::WriteObjectPath(v.Get(), c);
   }
 };
 
@@ -345,8 +356,8 @@ struct FieldCodec<Ref<Transform>> {
     SceneObject* o = detail::ReadObjectPath(j, c, isNull, nullptr);
     v = o ? &o->Transform() : nullptr;
   }
-  static Json Write(const Ref<Transform>& v, WriteContext&) {
-    return detail::WriteObjectPath(v ? &v->Object() : nullptr);
+  static Json Write(const Ref<Transform>& v, WriteContext& c) {
+    return detail::WriteObjectPath(v ? &v->Object() : nullptr, c);
   }
 };
 
@@ -372,8 +383,8 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     if (!target) c.Fail("the object " + c.Describe(j) + " has no component of the field's type");
     v = target;
   }
-  static Json Write(const Ref<T>& v, WriteContext&) {
-    return detail::WriteObjectPath(v ? &v->Object() : nullptr);
+  static Json Write(const Ref<T>& v, WriteContext& c) {
+    return detail::WriteObjectPath(v ? &v->Object() : nullptr, c);
   }
 };
 

@@ -2,6 +2,8 @@
 // components, fields and references, and, for a file that passes, building the scene and dumping
 // it. Refusing a file is the expected outcome; a crash, a leak or undefined behaviour is a fault.
 // Templates, images and assets named by the input are looked up in the loader's test fixtures.
+// The registry holds the game's every type (MapGeneration, RecordedPlayer, ...) beside a test
+// component with every kind of field, so the game's own field readers are fuzzed too.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include "engine/io/data_loader.hpp"
 #include "engine/io/state_dump.hpp"
 #include "engine/io/texture.hpp"
+#include "game/game_types.hpp"
 
 namespace {
 
@@ -66,7 +69,7 @@ struct World {
 
   World() {
     engine::Log::SetStderrEnabled(false);
-    engine::RegisterEngineTypes(registry);
+    hopfill::RegisterGameTypes(registry);  // the engine's types, then the game's
     registry.RegisterEnum<Hue>("Hue", {{"white", Hue::white}, {"black", Hue::black}, {"red", Hue::red}});
     registry.RegisterRecord<Stage>("Stage").Field("steps", &Stage::steps).Field("hue", &Stage::hue);
     registry.RegisterAsset<Counter>("Counter").Field("amount", &Counter::amount).Field("next", &Counter::next);

@@ -1,5 +1,9 @@
 #include "game/board/board_types.hpp"
 
+#include <fmt/format.h>
+
+#include <cstdint>
+
 #include "game/board/board_camera.hpp"
 #include "game/board/map_generation.hpp"
 #include "game/board/tile_manager.hpp"
@@ -22,6 +26,23 @@ engine::Json DumpTileGrid(const TileGrid* grid) {
 }
 
 namespace {
+
+/// One side of the board, checked against the other side as it stands (the file's value when it
+/// was read first, else the default), so a board too large to build is refused at load, whichever
+/// side the file gives last.
+void ReadBoardSide(const engine::Json& j, std::int32_t& side, std::int32_t other, bool isWidth,
+                   engine::ReadContext& c) {
+  std::int32_t v = 0;
+  engine::FieldCodec<std::int32_t>::Read(j, v, c);
+  if (v < 1 || v > kMaxBoardSide) {
+    c.Fail(fmt::format("{} tiles is not a board side (1 to {})", v, kMaxBoardSide));
+  }
+  if (static_cast<std::int64_t>(v) * other > kMaxBoardCells) {
+    c.Fail(fmt::format("a board of {} x {} tiles is more than the {} tiles a board may have",
+                       isWidth ? v : other, isWidth ? other : v, kMaxBoardCells));
+  }
+  side = v;
+}
 
 engine::Json DumpObjectGrid(const TileObjectGrid* grid) {
   if (!grid) return nullptr;
@@ -61,8 +82,12 @@ void RegisterBoardTypes(engine::TypeRegistry& r) {
                 [](const MapGeneration& m, engine::WriteContext&) {
                   return DumpObjectGrid(m.instantiatedTiles.get());
                 })
-      .Field("width", &MapGeneration::width)
-      .Field("height", &MapGeneration::height)
+      .Custom("width", [](MapGeneration& m, const engine::Json& j,
+                          engine::ReadContext& c) { ReadBoardSide(j, m.width, m.height, true, c); },
+              [](const MapGeneration& m, engine::WriteContext&) { return engine::Json(m.width); })
+      .Custom("height", [](MapGeneration& m, const engine::Json& j,
+                           engine::ReadContext& c) { ReadBoardSide(j, m.height, m.width, false, c); },
+              [](const MapGeneration& m, engine::WriteContext&) { return engine::Json(m.height); })
       .Field("colors", &MapGeneration::colors)
       .ReadOnly("createdPlayer",
                 [](const MapGeneration& m, engine::WriteContext&) { return engine::Json(m.createdPlayer); });

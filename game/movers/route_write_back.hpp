@@ -9,6 +9,13 @@ class DataLoader;
 
 namespace hopfill {
 
+/// A route that cannot be written back (the file or its backup cannot be written) is kept in
+/// "recovered-routes/SCENE-OBJECT-TIME.json" in the save folder, and the error line the recorded
+/// player logs names that file.
 void InstallRouteWriteBack(engine::DataLoader& loader);
+
+/// How many recorded routes could not be written back so far (each kept in a recovery file):
+/// a run that lost one to a recovery file ends with a failure status.
+[[nodiscard]] int FailedRouteWriteBacks();
 
 }  // namespace hopfill

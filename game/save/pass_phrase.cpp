@@ -7,12 +7,14 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/io/paths.hpp"
+
 namespace hopfill {
 
 void CheckPassPhrase(std::string_view value, const std::string& source) {
   if (value.size() != kPassPhraseLength) {
     throw PassPhraseError(fmt::format(
-        "The save pass phrase from {} has {} characters; it must have exactly {} printable ASCII "
+        "The save pass phrase from {} has {} bytes; it must have exactly {} printable ASCII "
         "characters",
         source, value.size(), kPassPhraseLength));
   }
@@ -20,8 +22,7 @@ void CheckPassPhrase(std::string_view value, const std::string& source) {
     const auto c = static_cast<unsigned char>(value[i]);
     if (c < 0x20 || c > 0x7E) {
       throw PassPhraseError(fmt::format(
-          "The save pass phrase from {} has a character that is not printable ASCII at position "
-          "{}",
+          "The save pass phrase from {} has a byte that is not printable ASCII at byte {}",
           source, i + 1));
     }
   }
@@ -34,15 +35,14 @@ std::string ReadPassPhrase(const std::string& dataDir) {
     return value;
   }
   const std::string file = dataDir + "/" + kPassPhraseFile;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::string text, reason;
+  if (!engine::ReadRegularFile(file, text, reason)) {
     throw PassPhraseError(fmt::format(
-        "The save pass phrase setting file {} cannot be opened (set {} to give the value instead)",
-        file, kPassPhraseEnv));
+        "The save pass phrase setting file {} cannot be opened: {} (set {} to give the value "
+        "instead)",
+        file, reason, kPassPhraseEnv));
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+  const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
     throw PassPhraseError(fmt::format("{}: expected a JSON object with a \"{}\" text", file,
                                       kPassPhraseKey));

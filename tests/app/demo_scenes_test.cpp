@@ -87,10 +87,16 @@ TEST_F(DemoScenes, PoolSpawnerShapesFallIntoTheShredderAndGoBackToTheirPools) {
   EXPECT_EQ(spawner["cubesPooled"], 5);
   EXPECT_EQ(spawner["spheresPooled"], 1);
   int cubes = 0, spheres = 0;
+  // The dump tells objects of one name apart as NAME, NAME[1], NAME[2], ...
+  const auto named = [](const json& o, const std::string& name) {
+    const std::string path = o["path"];
+    return path == name || path.rfind(name + "[", 0) == 0;
+  };
   for (const json& o : d["objects"]) {
-    if (o["path"] == "PoolCube") ++cubes;
-    if (o["path"] == "PoolSphere") ++spheres;
-    if (o["path"] == "PoolCube" || o["path"] == "PoolSphere") {
+    const bool cube = named(o, "PoolCube"), sphere = named(o, "PoolSphere");
+    cubes += cube;
+    spheres += sphere;
+    if (cube || sphere) {
       EXPECT_EQ(o["active"], false) << "every shape went back";
     }
   }

@@ -42,10 +42,10 @@ class Scenario : public ::testing::Test {
   Scenario() : tmp(testing_world::MakeTempDir("hopfill-app")) {}
   ~Scenario() override { fs::remove_all(tmp); }
 
-  // Runs the game with `args` and private save and config folders.
-  RunResult Run(std::vector<std::string> args) {
-    args.insert(args.begin(),
-                {HOPFILL_EXE, "--save-dir", tmp + "/save", "--config-dir", tmp + "/config"});
+  // Runs the game with `args` and private save and config folders (or the save folder given).
+  RunResult Run(std::vector<std::string> args, const std::string& saveDir = "") {
+    args.insert(args.begin(), {HOPFILL_EXE, "--save-dir", saveDir.empty() ? tmp + "/save" : saveDir,
+                               "--config-dir", tmp + "/config"});
     const std::string out = tmp + "/stdout", err = tmp + "/stderr";
     const pid_t pid = fork();
     if (pid == 0) {

@@ -184,6 +184,10 @@ def bad_images():
                                   chunk(b"IEND", b""))
     images["no_iend.png"] = good[:good.index(b"IEND") - 4]
     images["empty.png"] = b""
+    # A palette of 4 colours and pixels that use index 7: libpng alone would make them black.
+    short_plte = chunk(b"PLTE", b"".join(bytes(c) for c in COLOURS[:4]))
+    images["palette_index_past_end.png"] = png(W, H, 8, 3, lambda x, r: [index_at(x, r, 8)],
+                                               extra=short_plte)
     return images
 
 

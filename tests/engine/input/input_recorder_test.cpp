@@ -160,6 +160,28 @@ TEST_F(InputRecorderTest, KeepsOnlyFramesWithEventsAndTheRunsLength) {
   EXPECT_EQ(silent.Recording().endFrame, 3);
 }
 
+TEST_F(InputRecorderTest, RecordsEachFramesTimeStepWhereItDiffersFromTheFirst) {
+  InputRecorder recorder(nullptr);
+  InputState state;
+  const double steps[] = {0.016, 0.016, 0.033, 0.016, 0.1};
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    recorder.SetTimeStep(steps[i]);
+    (void)recorder.Poll(static_cast<std::int64_t>(i) + 1, state);
+  }
+  const engine::InputScript& r = recorder.Recording();
+  EXPECT_EQ(r.timeStep, 0.016);
+  // Frames with no input events are listed for their step alone.
+  ASSERT_EQ(r.frames.size(), 2u);
+  EXPECT_EQ(r.frames[0].frame, 3);
+  EXPECT_EQ(r.frames[0].timeStep, 0.033);
+  EXPECT_EQ(r.frames[1].frame, 5);
+  EXPECT_EQ(r.frames[1].timeStep, 0.1);
+  const engine::InputScript back = engine::ParseInputScript(recorder.ToJson(), "r.json");
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    EXPECT_EQ(back.TimeStepOf(static_cast<std::int64_t>(i) + 1), steps[i]) << "frame " << i + 1;
+  }
+}
+
 TEST_F(InputRecorderTest, AFrameNumberThatDoesNotAdvanceIsReportedNotWritten) {
   engine::Log::SetStderrEnabled(false);
   engine::Log::Clear();

@@ -55,23 +55,23 @@ TEST(InputScript, ABrokenScriptIsRefusedWithWhereAndWhat) {
       {R"({"version": 1, "frames": [{"frame": 1, "keys_down": ["ww"]}]})",
        ":1:54 (/frames/0/keys_down/0): unknown key \"ww\""},
       {"{\"version\": 1,\n \"frames\": [{\"frame\": 1, \"color\": 3}]}",
-       ":2:26 (/frames/0/color): unknown field \"color\" (expected one of: frame, screen, "
-       "keys_down, keys_up, keys_held, mouse, touches)"},
+       ":2:26 (/frames/0/color): unknown field \"color\" (expected one of: frame, dt, "
+       "screen, keys_down, keys_up, keys_held, mouse, touches)"},
       {R"({"version": 1, "frames": [], "speed": 2})",
-       ":1:30 (/speed): unknown field \"speed\" (expected one of: version, screen, end_frame, "
-       "frames)"},
+       ":1:30 (/speed): unknown field \"speed\" (expected one of: version, screen, dt, "
+       "end_frame, frames)"},
       {R"({"version": 1, "frames": [{"frame": -1}]})",
-       ":1:28 (/frames/0/frame): expected a frame number from 1, in 1 or more"},
+       ":1:28 (/frames/0/frame): expected a frame number, in 1 to 16777216"},
       {R"({"version": 1, "frames": [{"frame": 0}]})",
-       ":1:28 (/frames/0/frame): expected a frame number from 1, in 1 or more"},
+       ":1:28 (/frames/0/frame): expected a frame number, in 1 to 16777216"},
       {R"({"version": 1, "frames": [{"frame": 4}, {"frame": 4}]})",
        ":1:42 (/frames/1/frame): frame 4 does not come after frame 4"},
       {R"({"version": 1, "frames": [{"frame": 4}, {"frame": 2}]})",
        ":1:42 (/frames/1/frame): frame 2 does not come after frame 4"},
       {R"({"version": 1, "frames": [{"frame": 1.5}]})",
-       ":1:28 (/frames/0/frame): expected a frame number from 1, found a number with a fraction"},
+       ":1:28 (/frames/0/frame): expected a frame number, found a number with a fraction"},
       {R"({"version": 1, "frames": [{"frame": "1"}]})",
-       ":1:28 (/frames/0/frame): expected a frame number from 1, found a text"},
+       ":1:28 (/frames/0/frame): expected a frame number, found a text"},
       {R"({"version": 1, "frames": [{"keys_down": []}]})",
        ":1:27 (/frames/0): missing field \"frame\""},
       {R"({"version": 1, "frames": {}})",
@@ -115,6 +115,21 @@ TEST(InputScript, ABrokenScriptIsRefusedWithWhereAndWhat) {
       {R"({"version": 1, "version": 1, "frames": []})",
        ":1:16 (/version): duplicate key \"version\""},
       {R"({"version": 1, "frames": [)", ":1:27: syntax error"},
+      // A frame past the last a run may have would be a run that never ends.
+      {R"({"version": 1, "frames": [{"frame": 2147483648}]})",
+       ":1:28 (/frames/0/frame): expected a frame number, in 1 to 16777216"},
+      {R"({"version": 1, "frames": [{"frame": 9223372036854775807}]})",
+       ":1:28 (/frames/0/frame): expected a frame number, in 1 to 16777216"},
+      {R"({"version": 1, "end_frame": 16777217, "frames": []})",
+       ":1:16 (/end_frame): expected a frame number, in 0 to 16777216"},
+      {R"({"version": 1, "dt": 0, "frames": []})",
+       ":1:16 (/dt): expected a time step in seconds, above 0 and at most 60"},
+      {R"({"version": 1, "dt": "fast", "frames": []})",
+       ":1:16 (/dt): expected a time step in seconds, found a text"},
+      {R"({"version": 1, "frames": [{"frame": 1, "dt": -0.5}]})",
+       ":1:40 (/frames/0/dt): expected a time step in seconds, above 0 and at most 60"},
+      {R"({"version": 1, "frames": [{"frame": 1, "dt": 61}]})",
+       ":1:40 (/frames/0/dt): expected a time step in seconds, above 0 and at most 60"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -150,6 +165,22 @@ TEST(InputScript, WritingAndReadingBackGivesTheSameScript) {
 
   InputScript empty;
   EXPECT_EQ(ParseInputScript(engine::InputScriptToJson(empty), "empty.json"), empty);
+
+  // Time steps come back as the same doubles, so a replay steps exactly as the run did.
+  InputScript timed;
+  timed.timeStep = 1.0 / 60.0;
+  timed.endFrame = 9;
+  timed.frames.push_back({});
+  timed.frames[0].frame = 3;
+  timed.frames[0].timeStep = 0.1 + 0.2;  // 0.30000000000000004
+  const InputScript back = ParseInputScript(engine::InputScriptToJson(timed), "timed.json");
+  EXPECT_EQ(back, timed);
+  EXPECT_EQ(back.TimeStepOf(1), 1.0 / 60.0);
+  EXPECT_EQ(back.TimeStepOf(3), 0.1 + 0.2);
+  EXPECT_EQ(back.TimeStepOf(4), 1.0 / 60.0);
+  // A script of before time steps leaves the frame time to the runner.
+  EXPECT_EQ(ParseInputScript(R"({"version": 1, "frames": [{"frame": 2}]})", "old.json").TimeStepOf(2),
+            std::nullopt);
 }
 
 TEST(ScriptedInput, PlaysEventsOnTheirFramesAndHoldsBetween) {

@@ -97,4 +97,31 @@ TEST(StateDump, ListsTheEngineObjectsFieldsAssetsSettingsAndLog) {
   EXPECT_EQ(engine::StateDump(e, registry, nullptr, {})["objects"].size(), 2u);
 }
 
+TEST(StateDump, EveryObjectHasAPathOfItsOwn) {
+  engine::Log::SetStderrEnabled(false);
+  testing_world::TestWorld world;
+  engine::TypeRegistry registry;
+  engine::Engine& e = world.Engine();
+  e.SetSceneList({{"Game", nullptr}});
+  e.LoadSceneNow(0);
+  // Two roots called Turn (one kept alive, in the other scene), three children called Arm under
+  // the first, one under the second, and an object whose own name looks like a numbered one.
+  engine::SceneObject& turn = e.CreateObject("Turn");
+  engine::SceneObject& turn2 = e.CreateObject("Turn");
+  for (int i = 0; i < 3; ++i) e.CreateObject("Arm", &turn.Transform());
+  e.CreateObject("Arm[1]", &turn.Transform());
+  e.CreateObject("Hand", &e.CreateObject("Arm", &turn2.Transform()).Transform());
+  e.DontDestroyOnLoad(e.CreateObject("Turn"));
+  world.Step();
+
+  std::vector<std::string> paths;
+  const engine::Json dump = engine::StateDump(e, registry, nullptr, {});
+  for (const auto& o : dump["objects"]) {
+    paths.push_back(o["path"].get<std::string>());
+  }
+  EXPECT_EQ(paths, (std::vector<std::string>{"Turn", "Turn/Arm", "Turn/Arm[1]", "Turn/Arm[2]",
+                                             "Turn/Arm[1][1]", "Turn[1]", "Turn[1]/Arm",
+                                             "Turn[1]/Arm/Hand", "Turn[2]"}));
+}
+
 }  // namespace

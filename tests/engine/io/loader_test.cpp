@@ -1,11 +1,15 @@
 #include "engine/io/data_loader.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "engine/io/paths.hpp"
 #include "engine/io/texture.hpp"
 #include "tests/common/test_world.hpp"
 
@@ -315,6 +319,91 @@ TEST_F(BrokenFileTest, EachWrongFileIsRefusedWithItsOwnMessage) {
   }
 }
 
+// Files made in a temporary data folder: what cannot be a fixture in the source tree (pipes,
+// links, large or generated files).
+TEST_F(BrokenFileTest, WhatIsReadHasLimits) {
+  const std::string dir = testing_world::MakeTempDir("hopfill-limits");
+  const std::string outside = testing_world::MakeTempDir("hopfill-outside");
+  engine::DataLoader limited(world.Engine(), registry, dir);
+  auto write = [&](const std::string& file, const std::string& text) {
+    fs::create_directories(fs::path(dir + "/" + file).parent_path());
+    std::ofstream(dir + "/" + file, std::ios::binary) << text;
+  };
+  const std::string good = R"({"objects": [{"name": "A"}]})";
+  fs::create_directories(dir + "/scenes/folder.json");
+  ASSERT_EQ(::mkfifo((dir + "/scenes/pipe.json").c_str(), 0600), 0);
+  // /dev/zero read as a scene would never end: a link to it is outside the folder, so the
+  // device case needs a node of its own inside (root only).
+  fs::create_symlink("/dev/zero", dir + "/scenes/zero.json");
+  const bool device = ::geteuid() == 0 &&
+                      ::mknod((dir + "/scenes/null.json").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+  std::ofstream(outside + "/away.json") << good;
+  fs::create_symlink(outside + "/away.json", dir + "/scenes/away.json");
+  fs::create_directory_symlink(outside, dir + "/linked");
+  write("scenes/inside.json", good);
+  fs::create_symlink("inside.json", dir + "/scenes/alias.json");
+  write("scenes/large.json", R"({"objects": [{"name": ")" +
+                                 std::string(engine::kMaxDataFileBytes, 'x') + R"("}]})");
+  write("scenes/huge_number.json", "{\"objects\": [{\"name\": \"A\",\n  \"position\": [0, 1e400, 0]}]}");
+  write("scenes/enum_number.json",
+        R"({"objects": [{"name": "A", "components": [{"type": "Mover", "fields": {"hue": 99}}]}]})");
+  write("scenes/enum_known_number.json",
+        R"({"objects": [{"name": "A", "components": [{"type": "Mover", "fields": {"hue": 2}}]}]})");
+  // Eight templates, each holding eight instances of the next: 8^8 objects from small files.
+  for (int level = 0; level < 8; ++level) {
+    std::string children;
+    for (int i = 0; level < 7 && i < 8; ++i) {
+      children += std::string(i ? ", " : "") + R"({"template": "prefabs/t)" +
+                  std::to_string(level + 1) + R"(.json", "name": "c)" + std::to_string(i) + "\"}";
+    }
+    write("prefabs/t" + std::to_string(level) + ".json",
+          R"({"name": "T)" + std::to_string(level) + R"(", "children": [)" + children + "]}");
+  }
+  write("scenes/expanding.json", R"({"objects": [{"template": "prefabs/t0.json"}]})");
+
+  const BrokenCase cases[] = {
+      {"scenes/folder.json", "scenes/folder.json: it is a folder, not a file"},
+      {"scenes/pipe.json", "scenes/pipe.json: it is a named pipe, not a file"},
+      {"scenes/zero.json", "scenes/zero.json: a symbolic link leads to /dev/zero, outside the data folder"},
+      {"scenes/away.json", "scenes/away.json: a symbolic link leads to " + outside +
+                               "/away.json, outside the data folder"},
+      {"linked/away.json", "linked/away.json: a symbolic link leads to " + outside +
+                               "/away.json, outside the data folder"},
+      {"scenes/large.json", "scenes/large.json: the file is larger than the 16 MiB a data file may have"},
+      {"scenes/huge_number.json",
+       "scenes/huge_number.json:2:19 (/objects/0/position/1): the number 1e400 is too large"},
+      {"scenes/enum_number.json",
+       "scenes/enum_number.json:1:72 (/objects/0/components/0/fields/hue): 99 is not a Hue (one of "
+       "0 white, 1 black, 2 red)"},
+      {"scenes/expanding.json",
+       "scenes/expanding.json:1:15 (/objects/0/template): prefabs/t0.json:1:30 "
+       "(/children/0/template): prefabs/t1.json:1:123 (/children/2): the file would make more "
+       "than 100000 objects (counting those its templates make)"},
+  };
+  for (const BrokenCase& c : cases) {
+    try {
+      (void)limited.LoadSceneFile(c.file);
+      ADD_FAILURE() << c.file << " was accepted";
+    } catch (const engine::DataFileError& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(what.substr(0, c.message.size()), c.message) << c.file << "\n" << what;
+    }
+  }
+  if (device) {
+    try {
+      (void)limited.LoadSceneFile("scenes/null.json");
+      ADD_FAILURE() << "a device was read as a scene";
+    } catch (const engine::DataFileError& e) {
+      EXPECT_STREQ(e.what(), "scenes/null.json: it is a device, not a file");
+    }
+  }
+  // A link that stays inside is followed, and a number that names a member is taken.
+  EXPECT_NO_THROW((void)limited.LoadSceneFile("scenes/alias.json"));
+  EXPECT_NO_THROW((void)limited.LoadSceneFile("scenes/enum_known_number.json"));
+  fs::remove_all(dir);
+  fs::remove_all(outside);
+}
+
 TEST_F(BrokenFileTest, ARefusedSceneListChangesNothing) {
   const std::string dir = testing_world::MakeTempDir("hopfill-loader");
   fs::create_directories(dir + "/scenes");
@@ -450,6 +539,83 @@ TEST_F(LoaderTest, AWrittenBackComponentReadsBackWithTheOldFileKept) {
   auto& stray = world.Engine().CreateObject("Stray").AddComponent<Mover>();
   EXPECT_THROW(third.WriteBackComponent(stray, "scenes/first.json"), engine::DataFileError);
   EXPECT_EQ(ReadAll(dir + "/scenes/first.json"), now);
+  fs::remove_all(dir);
+}
+
+TEST_F(LoaderTest, AWriteBackOfASceneChangesOnlyWhatChangedWhereItStands) {
+  const std::string dir = testing_world::MakeTempDir("hopfill-writeback");
+  fs::create_directories(dir + "/scenes");
+  fs::create_directories(dir + "/prefabs");
+  std::ofstream(dir + "/prefabs/t.json")
+      << R"({"name": "T", "components": [{"type": "Mover", "fields": {"speed": 2, "target": "T/Arm"}}],
+ "children": [{"name": "Arm"}]})";
+  const std::string scene = R"({
+  "objects": [
+    {"name": "A", "components": [{"type": "Mover", "fields": {"width": 3, "target": "A/Child",
+      "stages": [{"steps": [1, 2], "hue": "red"}]}}],
+     "children": [{"name": "Child"}]},
+    {"name": "B", "components": [{"type": "Mover"}]},
+    {"template": "prefabs/t.json", "name": "C"}
+  ]
+}
+)";
+  std::ofstream(dir + "/scenes/w.json") << scene;
+  engine::DataLoader writer(world.Engine(), registry, dir);
+  world.Engine().LoadSceneNow(writer.LoadSceneFile("scenes/w.json"));
+  auto mover = [&](const char* path) {
+    return world.Engine().ActiveScene().FindByPath(path)->GetComponent<Mover>();
+  };
+  Mover* a = mover("A");
+  Mover* b = mover("B");
+  Mover* c = mover("C");
+  ASSERT_TRUE(a && b && c);
+  // The game moves referenced objects about; the file still knows them by its own paths.
+  world.Engine().ActiveScene().FindByPath("A/Child")->Transform().SetParent(nullptr, true);
+  world.Engine().ActiveScene().FindByPath("C/Arm")->Transform().SetParent(nullptr, true);
+
+  // A value the file has is replaced where it stands; every other byte stays.
+  a->width = 7;
+  a->stages.push_back(Stage{{3}, Hue::black});
+  writer.WriteBackComponent(*a, "scenes/w.json");
+  std::string expected = scene;
+  expected.replace(expected.find("\"width\": 3"), 10, "\"width\": 7");
+  expected.replace(expected.find(R"([{"steps": [1, 2], "hue": "red"}])"), 33,
+                   "[\n        {\"steps\": [1, 2], \"hue\": \"red\"},\n        {\"steps\": [3], "
+                   "\"hue\": \"black\"}\n      ]");
+  EXPECT_EQ(ReadAll(dir + "/scenes/w.json"), expected);
+  EXPECT_EQ(ReadAll(dir + "/scenes/w.json.bak"), scene);
+
+  // Nothing changed: nothing is written.
+  writer.WriteBackComponent(*a, "scenes/w.json");
+  EXPECT_EQ(ReadAll(dir + "/scenes/w.json.bak"), scene);
+
+  // A field the component does not give yet, and a template instance that changes nothing of
+  // its template yet: only the changed field is added, never the template's other values.
+  b->speed = 4;
+  writer.WriteBackComponent(*b, "scenes/w.json");
+  c->width = 9;
+  writer.WriteBackComponent(*c, "scenes/w.json");
+  const engine::Json saved = engine::Json::parse(ReadAll(dir + "/scenes/w.json"));
+  EXPECT_EQ(saved["objects"][0]["components"][0]["fields"]["target"], "A/Child");
+  EXPECT_EQ(saved["objects"][1]["components"][0]["fields"], (engine::Json{{"speed", 4}}));
+  EXPECT_EQ(saved["objects"][2]["components"],
+            engine::Json::parse(R"([{"type": "Mover", "fields": {"width": 9}}])"));
+  const std::string text = ReadAll(dir + "/scenes/w.json");
+  EXPECT_NE(text.find("\n    {\"name\": \"A\", \"components\""), std::string::npos) << text;
+
+  // And what was written loads, with every value where it was put.
+  testing_world::TestWorld again;
+  engine::DataLoader reader(again.Engine(), registry, dir);
+  again.Engine().LoadSceneNow(reader.LoadSceneFile("scenes/w.json"));
+  auto reread = [&](const char* path) {
+    return again.Engine().ActiveScene().FindByPath(path)->GetComponent<Mover>();
+  };
+  EXPECT_EQ(reread("A")->width, 7);
+  EXPECT_EQ(reread("A")->stages.size(), 2u);
+  EXPECT_EQ(reread("A")->target.Get(), again.Engine().ActiveScene().FindByPath("A/Child"));
+  EXPECT_EQ(reread("B")->speed, 4);
+  EXPECT_EQ(reread("C")->width, 9);
+  EXPECT_EQ(reread("C")->speed, 2) << "the template's value still comes from the template";
   fs::remove_all(dir);
 }
 

@@ -1,13 +1,17 @@
 #include "engine/io/paths.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "engine/core/log.hpp"
 #include "tests/common/test_world.hpp"
@@ -168,6 +172,101 @@ TEST_F(PathsTest, AtomicWriteReplacesWholeAndLeavesNoSideFiles) {
   files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(home_)) ++files;
   EXPECT_EQ(files, 2);
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {(std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(PathsTest, AtomicWriteReplacesTheFileALinkNamesAndKeepsTheLink) {
+  // A link relative to its own folder, an absolute one, and a chain of two; the last names a
+  // file that does not exist yet.
+  fs::create_directory(home_ + "/real");
+  fs::create_directory(home_ + "/links");
+  std::ofstream(home_ + "/real/a.json") << "old a";
+  std::ofstream(home_ + "/real/b.json") << "old b";
+  fs::create_symlink("../real/a.json", home_ + "/links/rel");
+  fs::create_symlink(home_ + "/real/b.json", home_ + "/links/abs");
+  fs::create_symlink("rel2", home_ + "/links/chain");
+  fs::create_symlink("../real/new.json", home_ + "/links/rel2");
+  const struct {
+    std::string link, target;
+  } cases[] = {{"links/rel", "real/a.json"},
+               {"links/abs", "real/b.json"},
+               {"links/chain", "real/new.json"}};
+  for (const auto& c : cases) {
+    std::string error;
+    ASSERT_TRUE(engine::WriteFileAtomically(home_ + "/" + c.link, "new " + c.link, error)) << error;
+    EXPECT_TRUE(fs::is_symlink(home_ + "/" + c.link)) << c.link << " was replaced by a copy";
+    EXPECT_EQ(Slurp(home_ + "/" + c.target), "new " + c.link);
+  }
+  EXPECT_TRUE(fs::is_symlink(home_ + "/links/rel2"));
+  // Side files went beside the target and are gone.
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(home_ + "/real")) ++files;
+  EXPECT_EQ(files, 3);
+
+  // A loop is refused, naming the path.
+  fs::create_symlink("loop2", home_ + "/links/loop1");
+  fs::create_symlink("loop1", home_ + "/links/loop2");
+  std::string error;
+  EXPECT_FALSE(engine::WriteFileAtomically(home_ + "/links/loop1", "x", error));
+  EXPECT_NE(error.find("links/loop1"), std::string::npos) << error;
+}
+
+TEST_F(PathsTest, AtomicWriteWritesIntoAPipeAndStandardOutputAndRefusesAFolder) {
+  const std::string fifo = home_ + "/pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] { got = Slurp(fifo); });
+  std::string error;
+  EXPECT_TRUE(engine::WriteFileAtomically(fifo, "through the pipe", error)) << error;
+  reader.join();
+  EXPECT_EQ(got, "through the pipe");
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced by a file";
+
+  // "-" is standard output: send it to a file for the length of the write.
+  const std::string captured = home_ + "/stdout";
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  const int fd = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  ::dup2(fd, STDOUT_FILENO);
+  const bool ok = engine::WriteFileAtomically("-", "to standard output\n", error);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  ::close(fd);
+  EXPECT_TRUE(ok) << error;
+  EXPECT_EQ(Slurp(captured), "to standard output\n");
+  EXPECT_FALSE(fs::exists("-")) << "a file named - was made";
+
+  fs::create_directory(home_ + "/folder");
+  EXPECT_FALSE(engine::WriteFileAtomically(home_ + "/folder", "x", error));
+  EXPECT_NE(error.find(home_ + "/folder: it is a folder"), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_directory(home_ + "/folder"));
+}
+
+TEST_F(PathsTest, AtomicWriteWritesIntoACharacterDeviceWithoutReplacingIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+  // A null device of our own, in our own folder: the same major and minor as /dev/null.
+  const std::string node = home_ + "/null";
+  if (::mknod(node.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+    GTEST_SKIP() << "this machine does not let even root make device nodes";
+  }
+  std::string error;
+  EXPECT_TRUE(engine::WriteFileAtomically(node, "gone", error)) << error;
+  struct stat st {};
+  ASSERT_EQ(::lstat(node.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device node was replaced by a file";
+  EXPECT_EQ(Slurp(node), "");
+  // Through a link too.
+  fs::create_symlink("null", home_ + "/to-null");
+  EXPECT_TRUE(engine::WriteFileAtomically(home_ + "/to-null", "gone", error)) << error;
+  ASSERT_EQ(::lstat(node.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 }  // namespace

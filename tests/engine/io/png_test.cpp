@@ -1,6 +1,7 @@
 #include "engine/io/png.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <png.h>
 
 #include <cmath>
@@ -207,6 +208,7 @@ constexpr RefusalCase kRefusals[] = {
     {"truncated.png", "the file ends early"},
     {"short_stream.png", "Not enough image data"},
     {"no_iend.png", "the file ends early"},
+    {"palette_index_past_end.png", "a pixel uses palette index 4, but the palette has only 4 colours"},
 };
 
 INSTANTIATE_TEST_SUITE_P(BrokenFiles, PngRefusal, ::testing::ValuesIn(kRefusals),
@@ -221,8 +223,11 @@ TEST(PngLoad, RefusesWhatIsNoFile) {
     std::string path;
     const char* reason;
   };
+  ASSERT_EQ(::mkfifo((dir + "/pipe.png").c_str(), 0600), 0);
   const Case cases[] = {{dir + "/missing.png", "no such file"},
-                        {dir, "is a folder, not an image file"}};
+                        {dir, "is a folder, not an image file"},
+                        {dir + "/pipe.png", "it is a named pipe, not a file"},
+                        {"/dev/zero", "it is a device, not a file"}};
   for (const Case& c : cases) {
     try {
       (void)engine::LoadPng(c.path);

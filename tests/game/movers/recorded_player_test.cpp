@@ -350,8 +350,11 @@ TEST(RecordedPlayer, TheRouteIsWrittenBackIntoItsSceneFileKeepingABackup) {
   const engine::Json& fields = saved["objects"][1]["components"][0]["fields"];
   EXPECT_EQ(fields["recordedStages"],
             engine::Json::parse(R"([{"recordedSteps": [[0, 0], [0, 1]]}, {"recordedSteps": [[1, 1]]}])"));
-  EXPECT_EQ(fields["currentStage"], 0) << "the stage recording started from";
-  EXPECT_FALSE(fields.contains("xPosition")) << "play state is not written back";
+  // Only the route changed: the stage recording started from (0) stays the file's default, and
+  // neither play state nor the other fields' defaults are copied in.
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : fields.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"color", "isRecording", "recordedStages"}));
   std::ifstream bak(dir + "/scenes/rec.json.bak");
   std::stringstream old;
   old << bak.rdbuf();
