@@ -4,9 +4,11 @@
 //   hopfill --headless --frames 600 --input run.txt --dump state.json
 //
 // Exit status: 0 success, 1 a platform failure (no window, a file not written), 2 bad usage,
-// 3 bad data (a data file refused: the message names the file, where and what was expected).
+// 3 bad data (a data file refused: the message names the file, where and what was expected),
+// 4 a headless run in which a hook or a routine failed (after its dump is written).
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -142,7 +144,13 @@ class Game {
     const int code = o_.headless ? RunHeadless() : RunWindow();
     engine_.NotifyQuit();
     if (code != hopfill::app::kExitOk) return code;
-    return Finish();
+    const int finished = Finish();
+    // The run went on past the failure; a replay in CI must still notice it.
+    if (finished == hopfill::app::kExitOk && o_.headless && engine_.HookFailures() > 0) {
+      std::cerr << "hopfill: " << engine_.HookFailures() << " hook or routine failures in this run\n";
+      return hopfill::app::kExitHookFailed;
+    }
+    return finished;
   }
 
  private:
@@ -302,6 +310,9 @@ class Game {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file-size limit a write fails and is reported like a full disk, rather than the signal
+  // ending the run.
+  std::signal(SIGXFSZ, SIG_IGN);
   auto parsed = hopfill::app::ParseOptions(argc, argv);
   if (parsed.exitCode) return *parsed.exitCode;
   Game game(std::move(parsed.options));

@@ -42,5 +42,6 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;  // the platform failed (no window, a file not written)
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitBadData = 3;
+inline constexpr int kExitHookFailed = 4;  // headless: a hook or routine failed (dump written)
 
 }  // namespace hopfill::app
