@@ -29,6 +29,7 @@
 #include "game/game_types.hpp"
 #include "game/movers/route_write_back.hpp"
 #include "game/save/pass_phrase.hpp"
+#include "game/save/save_folder_lock.hpp"
 #include "game/save/saveable.hpp"
 #ifdef HOPFILL_HAS_WINDOW
 #include "engine/render/scene_renderer.hpp"
@@ -98,6 +99,16 @@ class Game {
     } catch (const hopfill::PassPhraseError& e) {
       std::cerr << "hopfill: " << e.what() << "\n";
       return hopfill::app::kExitBadData;
+    }
+
+    // The save folder is this run's until it ends: the assets load their saves just below.
+    saveLock_.emplace(hopfill::SaveFolderLock::Acquire(
+        engine::Paths::PersistentDataDir(), o_.waitForSaveLock ? hopfill::SaveFolderLock::kForever
+                                                               : std::chrono::milliseconds(0)));
+    if (saveLock_->Busy()) {
+      std::cerr << "hopfill: the save folder " << saveLock_->Folder()
+                << " is in use by another game or hopfill-save (--wait-for-save-lock waits)\n";
+      return hopfill::app::kExitFailure;
     }
 
     std::optional<engine::SceneEntry> single;
@@ -294,6 +305,8 @@ class Game {
   }
 
   Options o_;
+  // Released last, once nothing of the run can save any more.
+  std::optional<hopfill::SaveFolderLock> saveLock_;
   // The registry and the loader outlive the engine: components may still save through the
   // loader (a recorded route) while the engine destroys them.
   engine::TypeRegistry registry_;

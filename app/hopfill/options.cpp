@@ -40,6 +40,8 @@ ParseResult ParseOptions(int argc, char** argv) {
   bool noWatch = false;
   cli.add_flag("--no-watch", noWatch, "Do not re-read data files edited while the game runs");
   cli.add_option("--screenshot", o.screenshot, "Window mode: write the last frame as a PNG");
+  cli.add_flag("--wait-for-save-lock", o.waitForSaveLock,
+               "When another run uses the save folder, wait for it to end instead of exiting");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

@@ -27,6 +27,7 @@ struct Options {
   std::optional<std::uint64_t> seed;    // the engine's random seed
   bool watch = true;                    // live editing of the data files
   std::string screenshot;               // window mode: the last frame as PNG
+  bool waitForSaveLock = false;         // wait for another run's save folder lock, not exit 1
 };
 
 /// What parsing decided: run with the options, or exit at once with `exitCode` (0 after --help,

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "game/save/resource.hpp"
+#include "game/save/save_folder_lock.hpp"
 #include "tests/game/save/save_fixture.hpp"
 
 namespace {
@@ -23,7 +24,11 @@ using hopfill::Resource;
 using save_test::SaveFixture;
 namespace fs = std::filesystem;
 
+/// Loads as the next run would: under the folder's lock, which the killed child held.
 std::int32_t LoadCounter() {
+  const auto lock = hopfill::SaveFolderLock::Acquire(engine::Paths::PersistentDataDir(),
+                                                     std::chrono::seconds(5));
+  EXPECT_TRUE(lock.Held());
   Resource r;
   r.SetName("Crash");
   r.OnEnable();
@@ -94,7 +99,8 @@ TEST_F(SaveFixture, KilledAtRandomMomentsTheCounterIsNeverLostOrGarbled) {
   EXPECT_GT(expected, 0);
   // Leftovers of the last kill go when the asset is next initialised.
   LoadCounter();
-  EXPECT_EQ(Files(), std::vector<std::string>{hopfill::Saveable::FileNameFor("Crash")});
+  EXPECT_EQ(Files(), (std::vector<std::string>{hopfill::Saveable::FileNameFor("Crash"),
+                                               hopfill::SaveFolderLock::kFileName}));
 }
 
 TEST_F(SaveFixture, AFullDiskKeepsThePreviousSave) {
@@ -126,7 +132,8 @@ TEST_F(SaveFixture, AFullDiskKeepsThePreviousSave) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 3) << "the save should have failed with a file error";
   EXPECT_EQ(LoadCounter(), 41);
-  EXPECT_EQ(Files(), std::vector<std::string>{hopfill::Saveable::FileNameFor("Crash")});
+  EXPECT_EQ(Files(), (std::vector<std::string>{hopfill::Saveable::FileNameFor("Crash"),
+                                               hopfill::SaveFolderLock::kFileName}));
 }
 
 }  // namespace
