@@ -68,6 +68,15 @@ class Encryption {
   static void DecryptFile(const std::string& inFile, const std::string& outFile,
                           const std::string& password);
 
+  /// DecryptFile for a tool: the payload reaches `outFile` only once the container has passed
+  /// every check, so a failure leaves `outFile` (or, for a symbolic link, its target) untouched.
+  /// A regular or missing `outFile` is replaced through a side file beside it (a link is
+  /// resolved and its target replaced, the link kept); a device or pipe (or "-", standard
+  /// output) is written into after the checks. Refuses `inFile` and `outFile` being one file
+  /// (same device and inode) and a folder as `outFile`, with std::invalid_argument naming them.
+  static void DecryptFileAtomically(const std::string& inFile, const std::string& outFile,
+                                    const std::string& password);
+
   /// The container length for a payload of `payloadLength` bytes.
   [[nodiscard]] static constexpr std::uint64_t ContainerSize(std::uint64_t payloadLength) {
     return 16 * (payloadLength / 16 + 6);

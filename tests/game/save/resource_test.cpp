@@ -233,7 +233,7 @@ TEST_F(SaveFixture, ShippedAssetsLoadFromTheDataFolderAndFindTheirSaves) {
   engine::TypeRegistry registry;
   engine::RegisterEngineTypes(registry);
   hopfill::RegisterSaveTypes(registry);
-  engine::DataLoader loader(world_.Engine(), registry, testing_world::SourceDir() + "/data");
+  engine::DataLoader loader(world_.Engine(), registry, save_test::SourceDir() + "/data");
   (void)loader.LoadAsset("save/assets/LevelCounter.json");
   (void)loader.LoadAsset("save/assets/LevelProgression.json");
   auto* counter = dynamic_cast<Resource*>(world_.Engine().FindAsset("save/assets/LevelCounter.json"));
