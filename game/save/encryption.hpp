@@ -61,6 +61,10 @@ class Encryption {
   /// length while it was read.
   static void EncryptFile(const std::string& inFile, const std::string& outFile,
                           const std::string& password);
+  /// EncryptFile that removes `inFile` once it has been read, before the container is flushed
+  /// (the store's temporary plain file).
+  static void EncryptAndRemoveInput(const std::string& inFile, const std::string& outFile,
+                                    const std::string& password);
   /// Writes the payload of the container `inFile` to `outFile` (created owner-only when
   /// missing, emptied when present). The tag and the size are checked before any byte is
   /// written; the digest after the payload is written. Throws CryptoHelpException, CipherError
@@ -99,6 +103,10 @@ class Encryption {
   /// Equal counts and equal bytes, compared in constant time for equal counts.
   [[nodiscard]] static bool CheckByteArrays(std::span<const std::uint8_t> b1,
                                             std::span<const std::uint8_t> b2);
+
+ private:
+  static void EncryptFileImpl(const std::string& inFile, const std::string& outFile,
+                              const std::string& password, bool removeInput);
 };
 
 }  // namespace hopfill

@@ -155,7 +155,7 @@ void Saveable::Save(const WriteAction& writeAction) {
     fd.Close(tempFilePath_);
   }
   engine::Log::Info("Saving..");
-  Encryption::EncryptFile(tempFilePath_, filePath_, Password());
+  Encryption::EncryptAndRemoveInput(tempFilePath_, filePath_, Password());
 }
 
 void Saveable::DeleteDamaged(const std::string& error) {
