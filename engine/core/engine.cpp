@@ -221,6 +221,10 @@ void Engine::AssetHookFailed(const DataAsset& asset, std::string_view hook) {
   });
 }
 
+void Engine::CallbackFailed(std::string_view where) {
+  Failed(fmt::format("callback:{}", where), [where] { return std::string(where); });
+}
+
 void Engine::Failed(const std::string& key, const std::function<std::string()>& where) {
   const std::string what = CurrentErrorText();
   ++hookFailures_;

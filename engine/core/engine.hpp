@@ -170,6 +170,9 @@ class Engine {
   /// `hook` of `c` ("a routine" for a routine it hosts).
   void HookFailed(const Component& c, std::string_view hook);
   void AssetHookFailed(const DataAsset& asset, std::string_view hook);
+  /// The same for a callback an engine library calls (a tween's completion callback, ...), named
+  /// by `where` ("The completion callback of a tween"); repeats of one `where` are counted.
+  void CallbackFailed(std::string_view where);
   /// Hooks, routines and frame callbacks that failed in this engine's life, repeats included.
   [[nodiscard]] std::uint64_t HookFailures() const { return hookFailures_; }
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/routine/routine.hpp"
+#include "engine/tween/tween.hpp"
 #include "tests/common/test_world.hpp"
 
 namespace {
@@ -195,6 +196,22 @@ TEST_F(HookErrors, AFailedRoutineAndAFailedFrameCallbackAreCountedAsWell) {
   EXPECT_EQ(Errors(), (std::vector<std::string>{"Routine of Host on \"Mover\" failed: lost its target",
                                                 "A frame callback (tweens) failed: bad tween"}));
   EXPECT_EQ(e.HookFailures(), 4u);
+}
+
+TEST_F(HookErrors, ATweenCallbackThatThrowsLeavesTheOtherTweensAndLaterFramesRunning) {
+  engine::Engine& e = world.Engine();
+  engine::Transform& a = e.CreateObject("A").Transform();
+  engine::Transform& b = e.CreateObject("B").Transform();
+  int done = 0;
+  engine::Tween::Scale(a, 2.0f, 0.05f).OnComplete([] { throw std::runtime_error("gone"); });
+  engine::Tween::Scale(b, 2.0f, 0.05f).OnComplete([&] { ++done; });
+  world.Step(10);
+  engine::Tween::Scale(b, 3.0f, 0.05f).OnComplete([&] { ++done; });
+  world.Step(10);  // the tweens update again: their walk was not left half done
+  EXPECT_EQ(done, 2);
+  EXPECT_FLOAT_EQ(b.LocalScale().x, 3.0f);
+  EXPECT_EQ(Errors(),
+            std::vector<std::string>{"The completion callback of a tween failed: gone"});
 }
 
 }  // namespace
