@@ -71,8 +71,10 @@ SaveFolderLock SaveFolderLock::Acquire(const std::string& folder, std::chrono::m
   const std::string path = folder + "/" + kFileName;
   // Read access is enough for flock: a lock file left in a folder that became read-only serves.
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int createError = errno;
   if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return unlocked(std::strerror(errno));
+  // No lock file to open: why it could not be made is what the user can act on.
+  if (fd < 0) return unlocked(std::strerror(errno == ENOENT ? createError : errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
