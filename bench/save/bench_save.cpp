@@ -4,7 +4,7 @@
 // writes and reads the temporary file, encrypts and digests; the goal is at most 1.15 times that
 // baseline. BM_Pbkdf2 alone shows how much of either is the derivation.
 //
-//   build/release/bench/bench_save            (prints the ratios after the table)
+//   build/release/bench/bench_save            (prints the ratios of the medians after the table)
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -124,7 +124,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // A flush's latency drifts with whatever else the disk is doing, so the save and its baseline
+  // are compared over interleaved repetitions (their medians) unless the command line says
+  // otherwise: flags given later win.
+  std::vector<char*> args{argv[0]};
+  char repetitions[] = "--benchmark_repetitions=5";
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  char aggregates[] = "--benchmark_report_aggregates_only=true";
+  args.insert(args.end(), {repetitions, interleave, aggregates});
+  args.insert(args.end(), argv + 1, argv + argc);
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto save = reporter.times.find("BM_SaveCounter");
