@@ -181,19 +181,23 @@ void Saveable::Load(const ReadAction& readAction) {
     }
     return;
   }
+  // A pipe or a device would block the load or never end: only a regular file is a save.
+  if (!S_ISREG(st.st_mode)) {
+    engine::Log::Warning("The saved file for: {} ({}) is not a regular file; it is kept and not "
+                         "read.",
+                         Name(), filePath_);
+    return;
+  }
   // The payload is decrypted into memory, so a load never writes; a file far larger than any
   // save is not read into memory at all.
-  if (S_ISREG(st.st_mode) &&
-      static_cast<std::uint64_t>(st.st_size) > Encryption::ContainerSize(kMaxLoadedPayload)) {
+  if (static_cast<std::uint64_t>(st.st_size) > Encryption::ContainerSize(kMaxLoadedPayload)) {
     engine::Log::Warning("The saved file for: {} ({}) is {} bytes, more than a save holds; it is "
                          "kept and not read.",
                          Name(), filePath_, st.st_size);
     return;
   }
 
-  WipedMemorySink payload(S_ISREG(st.st_mode) && st.st_size > 96
-                              ? static_cast<std::size_t>(st.st_size) - 80
-                              : 16);
+  WipedMemorySink payload(st.st_size > 96 ? static_cast<std::size_t>(st.st_size) - 80 : 16);
   try {
     savefiles::UniqueFd in = savefiles::OpenForReading(filePath_);
     FdSource source(in.Get(), filePath_);

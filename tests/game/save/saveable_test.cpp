@@ -4,12 +4,14 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "game/save/encryption.hpp"
@@ -157,13 +159,32 @@ TEST_F(SaveFixture, AFileThatCannotBeReadIsKept) {
   Probe p;
   p.SetName("Coins");
   p.Initialize("Coins");
-  fs::create_directory(p.FilePath());  // opens, but every read fails
-  EXPECT_EQ(ReadValue(p), std::nullopt);
-  EXPECT_TRUE(fs::is_directory(p.FilePath()));
-  EXPECT_FALSE(fs::exists(p.TempFilePath()));
-  ASSERT_EQ(Warnings().size(), 1u);
-  EXPECT_NE(Warnings()[0].find("Coins"), std::string::npos);
-  EXPECT_NE(Warnings()[0].find("kept"), std::string::npos);
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  };
+  const Case cases[] = {
+      {"a folder", [](const std::string& path) { fs::create_directory(path); }},
+      // Opening it would wait for a writer for ever.
+      {"a named pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"a file larger than any save",
+       [](const std::string& path) {
+         save_test::WriteAll(path, {});
+         fs::resize_file(path, hopfill::Encryption::ContainerSize(Probe::kMaxLoadedPayload) + 16);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::Log::Clear();
+    c.make(p.FilePath());
+    EXPECT_EQ(ReadValue(p), std::nullopt);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(p.FilePath())));
+    EXPECT_FALSE(fs::exists(p.TempFilePath()));
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_NE(Warnings()[0].find("Coins"), std::string::npos);
+    EXPECT_NE(Warnings()[0].find("kept"), std::string::npos);
+    fs::remove(p.FilePath());
+  }
 }
 
 TEST_F(SaveFixture, LeftoversOfAnInterruptedRunGoAtInitializeOnlyUnderTheFolderLock) {
