@@ -8,11 +8,15 @@
 //   hopfill-save list                each known asset, its save file and its value
 //
 // It reads the same settings and folders as the game (--data, --save-dir, the pass phrase
-// setting and HOPFILL_SAVE_PASSPHRASE). A name the data folder does not define is a counter with
-// the default bounds. Failures print the error and exit with status 1 (2 for a usage error).
+// setting and HOPFILL_SAVE_PASSPHRASE). ASSET is an asset the data folder defines. get, set and
+// list hold the save folder's lock for the command, waiting a short while for another run to end.
+// Failures print the error, naming its file, and exit with status 1 (2 for a usage error or an
+// unknown asset).
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -27,12 +31,17 @@
 #include "game/save/encryption.hpp"
 #include "game/save/pass_phrase.hpp"
 #include "game/save/resource.hpp"
+#include "game/save/save_folder_lock.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr const char* kAssetFolder = "save/assets";
+/// How long a command waits for another run (a game, another command) to leave the save folder.
+constexpr std::chrono::seconds kLockWait{3};
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
 
 /// The data files that may define save assets: those of the data folder's asset index
 /// ("assets.json"), everything under assets/, and save/assets/.
@@ -68,6 +77,32 @@ std::string AssetType(const fs::path& file) {
   return doc["type"].get<std::string>();
 }
 
+bool IsSaveType(const std::string& type) { return type == "Resource" || type == "LevelProgression"; }
+
+/// The data files of the save assets the data folder defines, relative to it.
+std::vector<std::string> SaveAssetFiles(const fs::path& data) {
+  std::vector<std::string> files;
+  for (const std::string& f : CandidateAssetFiles(data)) {
+    if (engine::DataLoader::SafeRelativePath(f) && IsSaveType(AssetType(data / f))) {
+      files.push_back(f);
+    }
+  }
+  return files;
+}
+
+/// An asset's name: its data file's name without folder and extension.
+std::string AssetNameOf(const std::string& file) { return fs::path(file).stem().string(); }
+
+/// Warnings the store wrote (a damaged or unreadable save, a folder that cannot be locked) go
+/// to standard error, after the file they concern when there is one.
+void ShowWarnings(const std::string& file = "") {
+  for (const auto& line : engine::Log::Lines()) {
+    if (line.level == engine::LogLevel::Info) continue;
+    std::cerr << "hopfill-save: " << (file.empty() ? "" : file + ": ") << line.text << "\n";
+  }
+  engine::Log::Clear();
+}
+
 /// The save assets the data folder defines, loaded (and so enabled, reading their saves) the
 /// way the game loads them. Only the save types are registered, so the tool does not depend on
 /// the rest of the game's types.
@@ -78,10 +113,10 @@ class Store {
     hopfill::RegisterSaveTypes(registry_);
     const fs::path data = engine::Paths::DataDir();
     loader_ = std::make_unique<engine::DataLoader>(engine_, registry_, data.string());
-    for (const std::string& f : CandidateAssetFiles(data)) {
-      if (!engine::DataLoader::SafeRelativePath(f)) continue;
-      const std::string type = AssetType(data / f);
-      if (type == "Resource" || type == "LevelProgression") (void)loader_->LoadAsset(f);
+    ShowWarnings();
+    for (const std::string& f : SaveAssetFiles(data)) {
+      auto& asset = dynamic_cast<hopfill::Saveable&>(loader_->LoadAsset(f));
+      ShowWarnings(asset.FilePath());  // what its load found, after its save file's path
     }
   }
 
@@ -93,14 +128,12 @@ class Store {
     return out;
   }
 
-  /// The asset of that name, or a new counter with the default bounds.
+  /// The asset of that name; the caller has checked that the data folder defines it.
   hopfill::Saveable& Find(const std::string& name) {
     for (hopfill::Saveable* s : Known()) {
       if (s->AssetName() == name) return *s;
     }
-    auto counter = std::make_unique<hopfill::Resource>();
-    counter->SetName(name);
-    return dynamic_cast<hopfill::Saveable&>(engine_.AddAsset("hopfill-save:" + name, std::move(counter)));
+    throw std::logic_error("no save asset " + name);
   }
 
  private:
@@ -114,20 +147,18 @@ std::int32_t ValueOf(hopfill::Saveable& s) {
   return dynamic_cast<hopfill::LevelProgression&>(s).CurrentLevel();
 }
 
-/// Warnings the store wrote (a damaged or unreadable save) go to standard error.
-void ShowWarnings() {
-  for (const auto& line : engine::Log::Lines()) {
-    if (line.level != engine::LogLevel::Info) std::cerr << "hopfill-save: " << line.text << "\n";
-  }
-  engine::Log::Clear();
-}
-
-/// After a container failed its checks, OUT (already opened and written by the streaming reader)
-/// may hold bytes that failed the digest: nobody should mistake them for a payload. A failure to
-/// open or read a file never reaches here, so an OUT the reader did not touch is never removed.
-void RemoveUnverifiedOutput(const std::string& in, const std::string& out) {
-  std::error_code ignored;
-  if (fs::exists(out, ignored) && !fs::equivalent(in, out, ignored)) fs::remove(out, ignored);
+/// Refuses (exit 2) an asset the data folder does not define, listing those it does; 0 if known.
+int CheckKnown(const std::string& asset) {
+  const fs::path data = engine::Paths::DataDir();
+  std::vector<std::string> names;
+  for (const std::string& f : SaveAssetFiles(data)) names.push_back(AssetNameOf(f));
+  if (std::find(names.begin(), names.end(), asset) != names.end()) return 0;
+  std::cerr << "hopfill-save: the data folder " << data.string() << " defines no save asset \""
+            << asset << "\"; the known ones are: ";
+  if (names.empty()) std::cerr << "(none)";
+  for (std::size_t i = 0; i < names.size(); ++i) std::cerr << (i ? ", " : "") << names[i];
+  std::cerr << "\n";
+  return kExitUsage;
 }
 
 }  // namespace
@@ -141,7 +172,7 @@ int main(int argc, char** argv) {
                  "Where save files are (default: HOPFILL_SAVE_DIR, else XDG data home)");
 
   std::string asset, in, out;
-  std::int32_t value = 0;
+  std::int64_t wanted = 0;
   auto* name = cli.add_subcommand("name", "Print the save file name of an asset name");
   name->add_option("ASSET", asset)->required();
   auto* encrypt = cli.add_subcommand("encrypt", "Seal the file IN into the container OUT");
@@ -152,15 +183,17 @@ int main(int argc, char** argv) {
   decrypt->add_option("OUT", out)->required();
   auto* set = cli.add_subcommand("set", "Save VALUE as the asset's value, as the game would");
   set->add_option("ASSET", asset)->required();
-  set->add_option("VALUE", value)->required();
+  set->add_option("VALUE", wanted, "A 32-bit integer")
+      ->required()
+      ->check(CLI::Range(std::int64_t{INT32_MIN}, std::int64_t{INT32_MAX}));
   auto* get = cli.add_subcommand("get", "Load and print the asset's value");
   get->add_option("ASSET", asset)->required();
-  auto* list = cli.add_subcommand("list", "Show each known asset, its save file and its value");
+  (void)cli.add_subcommand("list", "Show each known asset, its save file and its value");
 
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return cli.exit(e) == 0 ? 0 : 2;  // --help, or a usage error
+    return cli.exit(e) == 0 ? 0 : kExitUsage;  // --help, or a usage error
   }
   if (!dataDir.empty()) engine::Paths::SetDataDir(dataDir);
   if (!saveDir.empty()) engine::Paths::SetPersistentDataDir(saveDir);
@@ -168,46 +201,73 @@ int main(int argc, char** argv) {
 
   try {
     const std::string& password = hopfill::Saveable::Password();
+    if ((*name || *set || *get)) {
+      if (const int code = CheckKnown(asset); code != 0) return code;
+    }
     if (*name) {
       std::cout << hopfill::Saveable::FileNameFor(asset) << "\n";
-    } else if (*encrypt) {
-      hopfill::Encryption::EncryptFile(in, out, password);
-    } else if (*decrypt) {
+    } else if (*encrypt || *decrypt) {
       try {
-        hopfill::Encryption::DecryptFile(in, out, password);
-      } catch (const hopfill::CryptoHelpException&) {
-        RemoveUnverifiedOutput(in, out);
-        throw;
-      } catch (const hopfill::CipherError&) {
-        RemoveUnverifiedOutput(in, out);
-        throw;
-      }
-    } else if (*set || *get) {
-      Store store;
-      hopfill::Saveable& s = store.Find(asset);
-      if (*set) {
-        if (auto* r = dynamic_cast<hopfill::Resource*>(&s)) {
-          r->SetAmount(value);
+        if (*encrypt) {
+          hopfill::Encryption::EncryptFile(in, out, password);
         } else {
-          dynamic_cast<hopfill::LevelProgression&>(s).SetCurrentLevel(value);
+          hopfill::Encryption::DecryptFileAtomically(in, out, password);
         }
+      } catch (const std::system_error&) {
+        throw;  // names its file already
+      } catch (const std::invalid_argument& e) {
+        std::cerr << "hopfill-save: " << e.what() << "\n";
+        return kExitUsage;
+      } catch (const hopfill::CipherError& e) {
+        throw std::runtime_error(in + " is not a save container: " + e.what());
+      } catch (const hopfill::CryptoHelpException& e) {
+        throw std::runtime_error(in + ": " + e.what() +
+                                 " (not a save container under this pass phrase, or a damaged one)");
+      } catch (const std::exception& e) {
+        throw std::runtime_error(in + ": " + e.what());
       }
-      ShowWarnings();
-      std::cout << ValueOf(s) << "\n";
-    } else if (*list) {
+    } else {
+      // get, set and list: the folder is this command's while it runs.
+      const std::string folder = engine::Paths::PersistentDataDir();
+      const auto lock = hopfill::SaveFolderLock::Acquire(folder, kLockWait);
+      if (lock.Busy()) {
+        std::cerr << "hopfill-save: the save folder " << folder
+                  << " is in use by another game or hopfill-save; try again when it ends\n";
+        return kExitFailure;
+      }
+      ShowWarnings();  // a folder that cannot be locked is read as it is
       Store store;
-      ShowWarnings();
-      for (hopfill::Saveable* s : store.Known()) {
-        const bool saved = fs::exists(s->FilePath());
-        std::cout << s->AssetName() << "\t" << fs::path(s->FilePath()).filename().string() << "\t"
-                  << ValueOf(*s) << (saved ? "" : "\t(no save file: the data folder's value)")
-                  << "\n";
+      if (*set || *get) {
+        hopfill::Saveable& s = store.Find(asset);
+        if (*set) {
+          const auto value = static_cast<std::int32_t>(wanted);
+          if (auto* r = dynamic_cast<hopfill::Resource*>(&s)) {
+            r->SetAmount(value);
+            if (r->Amount() != value) {
+              std::cerr << "hopfill-save: " << asset << " keeps values from " << r->Minimum()
+                        << " to " << r->Maximum() << ": stored " << r->Amount() << ", not "
+                        << value << "\n";
+            }
+          } else {
+            dynamic_cast<hopfill::LevelProgression&>(s).SetCurrentLevel(value);
+          }
+          ShowWarnings(s.FilePath());
+        }
+        std::cout << ValueOf(s) << "\n";
+      } else {
+        for (hopfill::Saveable* s : store.Known()) {
+          std::error_code ec;
+          const bool saved = fs::exists(s->FilePath(), ec);
+          std::cout << s->AssetName() << "\t" << fs::path(s->FilePath()).filename().string() << "\t"
+                    << ValueOf(*s) << (saved ? "" : "\t(no save file: the data folder's value)")
+                    << "\n";
+        }
       }
     }
   } catch (const std::exception& e) {
     ShowWarnings();
     std::cerr << "hopfill-save: " << e.what() << "\n";
-    return 1;
+    return kExitFailure;
   }
   return 0;
 }

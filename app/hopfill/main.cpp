@@ -4,9 +4,11 @@
 //   hopfill --headless --frames 600 --input run.txt --dump state.json
 //
 // Exit status: 0 success, 1 a platform failure (no window, a file not written), 2 bad usage,
-// 3 bad data (a data file refused: the message names the file, where and what was expected).
+// 3 bad data (a data file refused: the message names the file, where and what was expected),
+// 4 a headless run in which a hook or a routine failed (after its dump is written).
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -31,6 +33,7 @@
 #include "game/game_types.hpp"
 #include "game/movers/route_write_back.hpp"
 #include "game/save/pass_phrase.hpp"
+#include "game/save/save_folder_lock.hpp"
 #include "game/save/saveable.hpp"
 #include "game/util/version.hpp"
 #ifdef HOPFILL_HAS_WINDOW
@@ -101,6 +104,16 @@ class Game {
       return hopfill::app::kExitBadData;
     }
 
+    // The save folder is this run's until it ends: the assets load their saves just below.
+    saveLock_.emplace(hopfill::SaveFolderLock::Acquire(
+        engine::Paths::PersistentDataDir(), o_.waitForSaveLock ? hopfill::SaveFolderLock::kForever
+                                                               : std::chrono::milliseconds(0)));
+    if (saveLock_->Busy()) {
+      std::cerr << "hopfill: the save folder " << saveLock_->Folder()
+                << " is in use by another game or hopfill-save (--wait-for-save-lock waits)\n";
+      return hopfill::app::kExitFailure;
+    }
+
     std::optional<engine::SceneEntry> single;
     try {
       loader_->LoadAllAssets();
@@ -150,6 +163,11 @@ class Game {
     // (the error line says where); the run still failed at what it was asked to do.
     if (finished == hopfill::app::kExitOk && hopfill::FailedRouteWriteBacks() > 0) {
       return hopfill::app::kExitFailure;
+    }
+    // The run went on past the failure; a replay in CI must still notice it.
+    if (finished == hopfill::app::kExitOk && o_.headless && engine_.HookFailures() > 0) {
+      std::cerr << "hopfill: " << engine_.HookFailures() << " hook or routine failures in this run\n";
+      return hopfill::app::kExitHookFailed;
     }
     return finished;
   }
@@ -328,6 +346,8 @@ class Game {
   }
 
   Options o_;
+  // Released last, once nothing of the run can save any more.
+  std::optional<hopfill::SaveFolderLock> saveLock_;
   // The registry and the loader outlive the engine: components may still save through the
   // loader (a recorded route) while the engine destroys them.
   engine::TypeRegistry registry_;
@@ -345,6 +365,9 @@ class Game {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file-size limit a write fails and is reported like a full disk, rather than the signal
+  // ending the run.
+  std::signal(SIGXFSZ, SIG_IGN);
   auto parsed = hopfill::app::ParseOptions(argc, argv);
   if (parsed.exitCode) return *parsed.exitCode;
   Game game(std::move(parsed.options));

@@ -74,6 +74,8 @@ ParseResult ParseOptions(int argc, char** argv) {
   bool noWatch = false;
   cli.add_flag("--no-watch", noWatch, "Do not re-read data files edited while the game runs");
   cli.add_option("--screenshot", o.screenshot, "Window mode: write the last frame as a PNG");
+  cli.add_flag("--wait-for-save-lock", o.waitForSaveLock,
+               "When another run uses the save folder, wait for it to end instead of exiting");
   cli.add_flag("--sdk-fail", o.sdkFail,
                "The offline social SDK reports a failed start (F9 covers and uncovers the game)");
   cli.set_version_flag("--version", std::string(kGameName) + " " + Version(),

@@ -33,6 +33,7 @@ struct Options {
   bool verbose = false;                 // info lines on the terminal too, not only warnings
   int windowWidth = 540;                // window mode: the size asked for, in screen points
   int windowHeight = 960;               //   (a phone's portrait shape by default)
+  bool waitForSaveLock = false;         // wait for another run's save folder lock, not exit 1
 };
 
 /// What parsing decided: run with the options, or exit at once with `exitCode` (0 after --help,
@@ -48,5 +49,6 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;  // the platform failed (no window, a file not written)
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitBadData = 3;
+inline constexpr int kExitHookFailed = 4;  // headless: a hook or routine failed (dump written)
 
 }  // namespace hopfill::app

@@ -1,13 +1,67 @@
 #include "engine/core/engine.hpp"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <deque>
+#include <cstdlib>
+#include <exception>
+#include <typeinfo>
 
 #include "engine/core/log.hpp"
 
 namespace engine {
 namespace {
 Engine* gCurrent = nullptr;
+
+/// The class name of a component or asset as written in code, without its namespaces
+/// ("hopfill::MapGeneration" -> "MapGeneration"), as the data files name types.
+std::string TypeNameOf(const std::type_info& type) {
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : type.name();
+  std::free(demangled);
+  const auto angle = name.find('<');
+  const auto colons = name.rfind("::", angle);
+  if (colons != std::string::npos) name.erase(0, colons + 2);
+  return name;
+}
+
+/// The message of the exception being handled.
+std::string CurrentErrorText() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "an exception that is not a std::exception";
+  }
+}
+
+bool IsPowerOfTen(std::uint64_t n) {
+  while (n >= 10 && n % 10 == 0) n /= 10;
+  return n == 1;
+}
+
+const char* PhaseName(FramePhase phase) {
+  switch (phase) {
+    case FramePhase::Input: return "input";
+    case FramePhase::FixedStep: return "fixed step";
+    case FramePhase::Tweens: return "tweens";
+    case FramePhase::Draw: return "draw";
+    case FramePhase::EndOfFrame: return "end of frame";
+  }
+  return "?";
+}
+
+/// Clears the in-frame flag however the frame ends.
+struct FrameScope {
+  bool& inFrame;
+  explicit FrameScope(bool& flag) : inFrame(flag) { inFrame = true; }
+  ~FrameScope() { inFrame = false; }
+  FrameScope(const FrameScope&) = delete;
+  FrameScope& operator=(const FrameScope&) = delete;
+};
 
 }  // namespace
 
@@ -42,7 +96,7 @@ Engine* Engine::CurrentOrNull() { return gCurrent; }
 
 void Engine::Step(double frameSeconds) {
   gCurrent = this;
-  inFrame_ = true;
+  FrameScope frame(inFrame_);
   time_.BeginFrame(frameSeconds);
 
   // 1. input
@@ -60,7 +114,7 @@ void Engine::Step(double frameSeconds) {
   int steps = 0;
   while (fixedAccumulator_ >= fixed && steps < 16) {
     time_.BeginFixedStep();
-    RunHook(fixedList_, &Component::OnFixedUpdate);
+    RunHook(fixedList_, &Component::OnFixedUpdate, "OnFixedUpdate");
     RunCallbacks(FramePhase::FixedStep);
     time_.EndFixedStep();
     fixedAccumulator_ -= fixed;
@@ -69,13 +123,13 @@ void Engine::Step(double frameSeconds) {
   if (steps == 16) fixedAccumulator_ = 0;
 
   // 4. update
-  RunHook(updateList_, &Component::OnUpdate);
+  RunHook(updateList_, &Component::OnUpdate, "OnUpdate");
   // 5. routines
   routines_.ResumeReady();
   // 6. tweens
   RunCallbacks(FramePhase::Tweens);
   // 7. late update and drawing
-  RunHook(lateList_, &Component::OnLateUpdate);
+  RunHook(lateList_, &Component::OnLateUpdate, "OnLateUpdate");
   RunCallbacks(FramePhase::Draw);
   // 8. end of frame
   routines_.ResumeEndOfFrame();
@@ -83,7 +137,6 @@ void Engine::Step(double frameSeconds) {
   // 9. destroys, then a scene load
   FlushDestroyed();
   ApplyPendingLoad();
-  inFrame_ = false;
 }
 
 int Engine::AddFrameCallback(FramePhase phase, std::function<void()> callback) {
@@ -102,7 +155,12 @@ void Engine::RunCallbacks(FramePhase phase) {
   for (std::size_t i = 0; i < callbacks_.size(); ++i) {
     if (callbacks_[i].phase == phase && callbacks_[i].fn) {
       auto fn = callbacks_[i].fn;  // a copy: the callback may add callbacks
-      fn();
+      try {
+        fn();
+      } catch (...) {
+        Failed(fmt::format("callback#{}", callbacks_[i].id),
+               [phase] { return fmt::format("A frame callback ({})", PhaseName(phase)); });
+      }
     }
   }
   std::erase_if(callbacks_, [](const Callback& c) { return !c.fn; });
@@ -124,7 +182,7 @@ void Engine::RunStarts() {
       if (c->hooks_ & kHookUpdate) InsertSorted(updateList_, *c);
       if (c->hooks_ & kHookFixedUpdate) InsertSorted(fixedList_, *c);
       if (c->hooks_ & kHookLateUpdate) InsertSorted(lateList_, *c);
-      c->OnStart();
+      CallHook(*c, "OnStart", [c] { c->OnStart(); });
     }
   }
 }
@@ -137,24 +195,67 @@ void Engine::InsertSorted(std::vector<Component*>& list, Component& c) {
   list.insert(pos, &c);
 }
 
-void Engine::RunHook(std::vector<Component*>& list, void (Component::*hook)()) {
+void Engine::RunHook(std::vector<Component*>& list, void (Component::*hook)(), const char* name) {
   // Index-based: nothing is inserted during a walk (starts only run in RunStarts) and removals
   // only happen when the frame flushes its destroys.
   for (std::size_t i = 0; i < list.size(); ++i) {
     Component* c = list[i];
     if (c->destroyQueued_ || !c->IsActiveAndEnabled()) continue;
-    (c->*hook)();
+    try {
+      (c->*hook)();
+    } catch (...) {
+      HookFailed(*c, name);
+    }
+  }
+}
+
+void Engine::HookFailed(const Component& c, std::string_view hook) {
+  Failed(fmt::format("{}#{}", c.serial_, hook), [&] {
+    return fmt::format("{} of {} on \"{}\"", hook, TypeNameOf(typeid(c)), c.Transform().Path());
+  });
+}
+
+void Engine::AssetHookFailed(const DataAsset& asset, std::string_view hook) {
+  Failed(fmt::format("asset{}#{}", static_cast<const void*>(&asset), hook), [&] {
+    const std::string& file = asset.SourceFile();
+    return fmt::format("{} of the data asset {} \"{}\"", hook, TypeNameOf(typeid(asset)),
+                       file.empty() ? asset.Name() : file);
+  });
+}
+
+void Engine::CallbackFailed(std::string_view where) {
+  Failed(fmt::format("callback:{}", where), [where] { return std::string(where); });
+}
+
+void Engine::Failed(const std::string& key, const std::function<std::string()>& where) {
+  const std::string what = CurrentErrorText();
+  ++hookFailures_;
+  FailureSite& site = failures_[key];
+  ++site.count;
+  if (site.count == 1) {
+    site.where = where();
+    site.logged = 1;
+    Log::Error("{} failed: {}", site.where, what);
+  } else if (IsPowerOfTen(site.count)) {
+    site.logged = site.count;
+    Log::Error("{} has failed {} times", site.where, site.count);
   }
 }
 
 void Engine::NotifyQuit() {
   if (quitNotified_) return;
   quitNotified_ = true;
-  ForEachObject([](SceneObject& o) {
+  ForEachObject([this](SceneObject& o) {
     for (auto& c : o.components_) {
-      if (c->created_ && !c->destroyQueued_) c->OnQuit();
+      if (c->created_ && !c->destroyQueued_) CallHook(*c, "OnQuit", [&c] { c->OnQuit(); });
     }
   });
+  // The repeats that the log has not counted yet.
+  for (auto& [key, site] : failures_) {
+    if (site.count == site.logged) continue;
+    site.logged = site.count;
+    Log::Error("{} has failed {} times", site.where, site.count);
+  }
 }
 
 // ---- objects ----------------------------------------------------------------------------------
@@ -232,10 +333,14 @@ void Engine::DontDestroyOnLoad(SceneObject& object) {
 }
 
 void Engine::NotifyAuthoringChange(Component& component) {
-  if (component.created_ && !component.destroyQueued_) component.OnAuthoringChange();
+  if (component.created_ && !component.destroyQueued_) {
+    CallHook(component, "OnAuthoringChange", [&component] { component.OnAuthoringChange(); });
+  }
 }
 
-void Engine::NotifyAuthoringChange(DataAsset& asset) { asset.OnAuthoringChange(); }
+void Engine::NotifyAuthoringChange(DataAsset& asset) {
+  CallAssetHook(asset, "OnAuthoringChange", [&asset] { asset.OnAuthoringChange(); });
+}
 
 void Engine::EndConstruction() {
   if (--constructionDepth_ > 0) return;
@@ -266,7 +371,7 @@ void Engine::Awaken(Component& c) {
   // component while it is still being woken: the destroy waits until the hooks are done.
   ++awakening_;
   c.created_ = true;
-  c.OnCreate();
+  CallHook(c, "OnCreate", [&c] { c.OnCreate(); });
   if (!c.destroyQueued_ && c.IsActiveAndEnabled() && !c.enabledCalled_) EnableComponent(c);
   --awakening_;
   if (CanDestroyNow()) FlushDestroyed();
@@ -274,7 +379,7 @@ void Engine::Awaken(Component& c) {
 
 void Engine::EnableComponent(Component& c) {
   c.enabledCalled_ = true;
-  c.OnEnable();
+  CallHook(c, "OnEnable", [&c] { c.OnEnable(); });
   if (!c.started_ && !c.startQueued_ && !c.destroyQueued_) {
     c.startQueued_ = true;
     startQueue_.push_back(&c);
@@ -284,7 +389,7 @@ void Engine::EnableComponent(Component& c) {
 void Engine::DisableComponent(Component& c) {
   if (!c.enabledCalled_) return;
   c.enabledCalled_ = false;
-  c.OnDisable();
+  CallHook(c, "OnDisable", [&c] { c.OnDisable(); });
 }
 
 void Engine::ObjectActivationChanged(SceneObject& root, bool /*wasActive*/) {
@@ -339,7 +444,7 @@ void Engine::SyncEnabled(Component& c, bool shouldRun) {
 
 void Engine::DestroyComponentNow(Component& c) {
   DisableComponent(c);
-  if (c.created_) c.OnDestroy();
+  if (c.created_) CallHook(c, "OnDestroy", [&c] { c.OnDestroy(); });
   routines_.StopAll(c);
   c.MarkDead();
 }
@@ -495,7 +600,7 @@ DataAsset& Engine::AddAsset(const std::string& key, std::unique_ptr<DataAsset> a
   DataAsset& ref = *asset;
   assets_.emplace(key, std::move(asset));
   ref.enabled_ = true;
-  ref.OnEnable();
+  CallAssetHook(ref, "OnEnable", [&ref] { ref.OnEnable(); });
   return ref;
 }
 

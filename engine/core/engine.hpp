@@ -11,6 +11,9 @@
 //   7. OnLateUpdate, then drawing (the Draw callbacks)
 //   8. routines waiting for the end of the frame resume
 //   9. what was destroyed goes; a scene load that was asked for happens
+// What a hook, a routine or a frame callback throws is caught where the engine calls it: the first
+// failure of each one is logged as an error naming the object's path, the component's type and
+// the hook, repeats only raise its count, and the frame goes on (HookFailures counts them all).
 // Game code reaches the running engine through Engine::Current() and the static accessors of
 // Time and Input. Creating an Engine makes it current; destroying it clears that.
 #include <cstdint>
@@ -18,6 +21,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/data_asset.hpp"
@@ -140,6 +145,37 @@ class Engine {
   void ComponentEnabledChanged(Component& c, bool enabled);
   [[nodiscard]] bool InFrame() const { return inFrame_; }
 
+  // ---- errors inside the frame --------------------------------------------------------------
+  /// Runs one hook of `c`, named `hook` in the log. What it throws is caught: the first failure
+  /// of that hook of that component is logged with the object's path, the component's type and
+  /// the hook; repeats only raise its count (logged at 10, 100, 1000, ... and at quit).
+  template <typename F>
+  void CallHook(Component& c, const char* hook, F&& call) {
+    try {
+      std::forward<F>(call)();
+    } catch (...) {
+      HookFailed(c, hook);
+    }
+  }
+  /// The same for a hook of a data asset (named by its file).
+  template <typename F>
+  void CallAssetHook(DataAsset& asset, const char* hook, F&& call) {
+    try {
+      std::forward<F>(call)();
+    } catch (...) {
+      AssetHookFailed(asset, hook);
+    }
+  }
+  /// Only inside a catch block: logs and counts the exception being handled as a failure of
+  /// `hook` of `c` ("a routine" for a routine it hosts).
+  void HookFailed(const Component& c, std::string_view hook);
+  void AssetHookFailed(const DataAsset& asset, std::string_view hook);
+  /// The same for a callback an engine library calls (a tween's completion callback, ...), named
+  /// by `where` ("The completion callback of a tween"); repeats of one `where` are counted.
+  void CallbackFailed(std::string_view where);
+  /// Hooks, routines and frame callbacks that failed in this engine's life, repeats included.
+  [[nodiscard]] std::uint64_t HookFailures() const { return hookFailures_; }
+
   // ---- extensions ---------------------------------------------------------------------------
   /// A service of another engine library (the tween system, ...) that lives as long as this
   /// engine: one per type, made on first use as `T(Engine&)`. Extensions are destroyed in the
@@ -153,7 +189,8 @@ class Engine {
 
  private:
   void RunStarts();
-  void RunHook(std::vector<Component*>& list, void (Component::*hook)());
+  void RunHook(std::vector<Component*>& list, void (Component::*hook)(), const char* name);
+  void Failed(const std::string& key, const std::function<std::string()>& where);
   void RunCallbacks(FramePhase phase);
   void FlushDestroyed();
   void ApplyPendingLoad();
@@ -210,6 +247,13 @@ class Engine {
     std::unique_ptr<void, void (*)(void*)> object;
   };
   std::vector<ExtensionSlot> extensions_;
+  struct FailureSite {
+    std::string where;  // "OnUpdate of Thrower on \"Box/Lid\""
+    std::uint64_t count = 0;
+    std::uint64_t logged = 0;  // the count last written to the log
+  };
+  std::map<std::string, FailureSite> failures_;  // by component serial (or asset) and hook
+  std::uint64_t hookFailures_ = 0;
   double fixedAccumulator_ = 0;
   bool inFrame_ = false;
   bool quitRequested_ = false;

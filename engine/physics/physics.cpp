@@ -32,12 +32,16 @@ using TriggerHook = void (Component::*)(Collider&);
 
 /// Calls `hook(other)` on every enabled component of `target`'s object; handlers may switch
 /// objects off or destroy them, so each component is checked before its call.
-void SendTo(const Ref<Collider>& target, const Ref<Collider>& other, TriggerHook hook) {
+void SendTo(const Ref<Collider>& target, const Ref<Collider>& other, TriggerHook hook,
+            const char* name) {
   if (!target || !other || !target->Object().ActiveInHierarchy()) return;
   std::vector<Ref<Component>> list;
   for (const auto& c : target->Object().Components()) list.emplace_back(c.get());
   for (const Ref<Component>& c : list) {
-    if (c && c->IsActiveAndEnabled() && other) (c.Get()->*hook)(*other);
+    if (c && c->IsActiveAndEnabled() && other) {
+      Component* target = c.Get();
+      target->Object().OwnerEngine().CallHook(*target, name, [&] { (target->*hook)(*other); });
+    }
   }
 }
 
@@ -160,16 +164,16 @@ void PhysicsWorld::UpdateTriggers() {
   contacts_ = stayed;
   for (const auto& [a, b] : entered) contacts_.push_back({a, b, true});
   for (const Contact& c : left) {
-    if (Usable(c.a)) SendTo(c.a, c.b, &Component::OnTriggerExit);
-    if (Usable(c.b)) SendTo(c.b, c.a, &Component::OnTriggerExit);
+    if (Usable(c.a)) SendTo(c.a, c.b, &Component::OnTriggerExit, "OnTriggerExit");
+    if (Usable(c.b)) SendTo(c.b, c.a, &Component::OnTriggerExit, "OnTriggerExit");
   }
   for (const auto& [a, b] : entered) {
-    SendTo(a, b, &Component::OnTriggerEnter);
-    SendTo(b, a, &Component::OnTriggerEnter);
+    SendTo(a, b, &Component::OnTriggerEnter, "OnTriggerEnter");
+    SendTo(b, a, &Component::OnTriggerEnter, "OnTriggerEnter");
   }
   for (const Contact& c : stayed) {
-    SendTo(c.a, c.b, &Component::OnTriggerStay);
-    SendTo(c.b, c.a, &Component::OnTriggerStay);
+    SendTo(c.a, c.b, &Component::OnTriggerStay, "OnTriggerStay");
+    SendTo(c.b, c.a, &Component::OnTriggerStay, "OnTriggerStay");
   }
 }
 

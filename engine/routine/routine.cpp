@@ -4,6 +4,7 @@
 #include <exception>
 #include <new>
 
+#include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/routine/scheduler.hpp"
 
@@ -56,6 +57,11 @@ Routine RoutinePromise::get_return_object() {
 }
 
 void RoutinePromise::unhandled_exception() {
+  // The routine ends; its host's engine logs and counts it as it does a failed hook.
+  if (host && host->IsAlive()) {
+    host->Object().OwnerEngine().HookFailed(*host, "Routine");
+    return;
+  }
   try {
     throw;
   } catch (const std::exception& e) {

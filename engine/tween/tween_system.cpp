@@ -493,7 +493,7 @@ void TweenSystem::Unlink(int tween) {
 void TweenSystem::CompleteTween(int index) {
   TweenCallback callback = std::move(tweenCallbacks_[static_cast<std::size_t>(index)]);
   ReleaseTween(index);
-  if (callback) callback();
+  if (callback) Call(callback);
 }
 
 void TweenSystem::FreePending(std::size_t tweens, std::size_t sequences) {
@@ -637,7 +637,7 @@ bool TweenSystem::EvaluateChildren(int sequence, float time, bool endOfPlay) {
         if (slot) {
           const std::uint32_t tweenGeneration = t.generation;
           TweenCallback callback = std::move(slot);
-          callback();
+          Call(callback);
           // Put it back for the next play unless the callback replaced it or the tween went.
           TweenRecord& after = tweens_[static_cast<std::size_t>(c)];
           auto& again = tweenCallbacks_[static_cast<std::size_t>(c)];
@@ -686,7 +686,16 @@ void TweenSystem::ShiftForNextPlay(int sequence) {
 void TweenSystem::FinishSequence(int index) {
   TweenCallback callback = std::move(sequenceCallbacks_[static_cast<std::size_t>(index)]);
   ReleaseSequence(index);
-  if (callback) callback();
+  if (callback) Call(callback);
+}
+
+void TweenSystem::Call(TweenCallback& callback) {
+  // What a callback throws stays here: the walk over the tweens must finish.
+  try {
+    callback();
+  } catch (...) {
+    engine_.CallbackFailed("The completion callback of a tween");
+  }
 }
 
 }  // namespace engine

@@ -136,6 +136,8 @@ class TweenSystem {
   bool EvaluateChildren(int sequence, float time, bool endOfPlay);
   void ShiftForNextPlay(int sequence);
   void FinishSequence(int index);
+  /// Runs a completion callback; what it throws is logged and counted by the engine.
+  void Call(TweenCallback& callback);
   /// Makes the first `tweens` and `sequences` pending records reusable.
   void FreePending(std::size_t tweens, std::size_t sequences);
   void GrowTweens();

@@ -427,6 +427,16 @@ void Encryption::DecryptStream(ByteSource& in, ByteSink& out, const KeyDeriver& 
 
 void Encryption::EncryptFile(const std::string& inFile, const std::string& outFile,
                              const std::string& password) {
+  EncryptFileImpl(inFile, outFile, password, false);
+}
+
+void Encryption::EncryptAndRemoveInput(const std::string& inFile, const std::string& outFile,
+                                       const std::string& password) {
+  EncryptFileImpl(inFile, outFile, password, true);
+}
+
+void Encryption::EncryptFileImpl(const std::string& inFile, const std::string& outFile,
+                                 const std::string& password, bool removeInput) {
   savefiles::UniqueFd in = savefiles::OpenForReading(inFile);
   FdSource source(in.Get(), inFile);
   const std::optional<std::uint64_t> length = source.Remaining();
@@ -442,6 +452,9 @@ void Encryption::EncryptFile(const std::string& inFile, const std::string& outFi
   GatheringSink sink(file, ContainerSize(*length));
   EncryptStream(source, *length, sink, iv, salt, PasswordDeriver(password));
   sink.Flush();
+  // Gone before the flush: a plain file that is made and removed between two flushes of the
+  // folder costs the disk nothing, while one that outlives a flush is written out too.
+  if (removeInput) savefiles::RemoveIfPresent(inFile);
   side.Commit();
 }
 

@@ -61,12 +61,25 @@ class Encryption {
   /// length while it was read.
   static void EncryptFile(const std::string& inFile, const std::string& outFile,
                           const std::string& password);
+  /// EncryptFile that removes `inFile` once it has been read, before the container is flushed
+  /// (the store's temporary plain file).
+  static void EncryptAndRemoveInput(const std::string& inFile, const std::string& outFile,
+                                    const std::string& password);
   /// Writes the payload of the container `inFile` to `outFile` (created owner-only when
   /// missing, emptied when present). The tag and the size are checked before any byte is
   /// written; the digest after the payload is written. Throws CryptoHelpException, CipherError
   /// or std::system_error.
   static void DecryptFile(const std::string& inFile, const std::string& outFile,
                           const std::string& password);
+
+  /// DecryptFile for a tool: the payload reaches `outFile` only once the container has passed
+  /// every check, so a failure leaves `outFile` (or, for a symbolic link, its target) untouched.
+  /// A regular or missing `outFile` is replaced through a side file beside it (a link is
+  /// resolved and its target replaced, the link kept); a device or pipe (or "-", standard
+  /// output) is written into after the checks. Refuses `inFile` and `outFile` being one file
+  /// (same device and inode) and a folder as `outFile`, with std::invalid_argument naming them.
+  static void DecryptFileAtomically(const std::string& inFile, const std::string& outFile,
+                                    const std::string& password);
 
   /// The container length for a payload of `payloadLength` bytes.
   [[nodiscard]] static constexpr std::uint64_t ContainerSize(std::uint64_t payloadLength) {
@@ -90,6 +103,10 @@ class Encryption {
   /// Equal counts and equal bytes, compared in constant time for equal counts.
   [[nodiscard]] static bool CheckByteArrays(std::span<const std::uint8_t> b1,
                                             std::span<const std::uint8_t> b2);
+
+ private:
+  static void EncryptFileImpl(const std::string& inFile, const std::string& outFile,
+                              const std::string& password, bool removeInput);
 };
 
 }  // namespace hopfill

@@ -103,13 +103,14 @@ bool RemoveIfPresent(const std::string& path) {
   return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
-void RemoveStaleSideFiles(const std::string& target) {
+std::vector<std::pair<std::string, int>> RemoveStaleSideFiles(const std::string& target) {
   const std::string folder = FolderOf(target);
   const auto slash = target.find_last_of('/');
   const std::string prefix =
       (slash == std::string::npos ? target : target.substr(slash + 1)) + kSideSuffix;
+  std::vector<std::pair<std::string, int>> failed;
   DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return;
+  if (!dir) return failed;
   std::vector<std::string> stale;
   while (const dirent* e = ::readdir(dir)) {
     const std::string name = e->d_name;
@@ -119,7 +120,10 @@ void RemoveStaleSideFiles(const std::string& target) {
     }
   }
   ::closedir(dir);
-  for (const auto& path : stale) ::unlink(path.c_str());
+  for (const auto& path : stale) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) failed.emplace_back(path, errno);
+  }
+  return failed;
 }
 
 }  // namespace hopfill::savefiles

@@ -4,6 +4,7 @@
 // crash or a full disk. Failures throw std::system_error whose text names the file.
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace hopfill::savefiles {
 
@@ -61,7 +62,8 @@ class SideFile {
 
 /// Removes a file; a missing file is not an error. Returns false (errno set) on failure.
 bool RemoveIfPresent(const std::string& path);
-/// Removes side files of `target` that an interrupted write left ("<target>.part-*").
-void RemoveStaleSideFiles(const std::string& target);
+/// Removes side files of `target` that an interrupted write left ("<target>.part-XXXXXX"). Returns
+/// the ones that could not be removed, each with its errno.
+std::vector<std::pair<std::string, int>> RemoveStaleSideFiles(const std::string& target);
 
 }  // namespace hopfill::savefiles

@@ -3,8 +3,10 @@
 #include <openssl/crypto.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <system_error>
 
 #include "engine/core/log.hpp"
@@ -12,6 +14,7 @@
 #include "game/save/encryption.hpp"
 #include "game/save/pass_phrase.hpp"
 #include "game/save/save_files.hpp"
+#include "game/save/save_folder_lock.hpp"
 #include "game/save/text_encryption.hpp"
 
 namespace hopfill {
@@ -32,6 +35,31 @@ class TempFileGuard {
 
  private:
   const std::string& path_;
+};
+
+/// A verified payload in memory, wiped when it goes: a load writes nothing to disk, so it works
+/// on a read-only folder or a full disk.
+class WipedMemorySink final : public ByteSink {
+ public:
+  explicit WipedMemorySink(std::size_t expected) { bytes_.reserve(expected); }
+  ~WipedMemorySink() override { OPENSSL_cleanse(bytes_.data(), bytes_.capacity()); }
+  WipedMemorySink(const WipedMemorySink&) = delete;
+  WipedMemorySink& operator=(const WipedMemorySink&) = delete;
+  void Write(const std::uint8_t* bytes, std::size_t count) override {
+    if (bytes_.size() + count > bytes_.capacity()) {
+      // Grow by hand so no unwiped copy of the payload is left behind by the vector.
+      std::vector<std::uint8_t> bigger;
+      bigger.reserve(std::max(bytes_.capacity() * 2, bytes_.size() + count));
+      bigger.assign(bytes_.begin(), bytes_.end());
+      OPENSSL_cleanse(bytes_.data(), bytes_.capacity());
+      bytes_.swap(bigger);
+    }
+    bytes_.insert(bytes_.end(), bytes, bytes + count);
+  }
+  [[nodiscard]] std::span<const std::uint8_t> Bytes() const { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
 };
 
 /// Collects small writes so a payload reaches the file in one write.
@@ -93,9 +121,17 @@ void Saveable::Initialize(const std::string& s) {
   const std::string folder = engine::Paths::PersistentDataDir();
   filePath_ = folder + "/" + name;
   tempFilePath_ = folder + "/temp" + name;
-  // Only this asset's own leftovers: the folder may hold other files.
-  savefiles::RemoveIfPresent(tempFilePath_);
-  savefiles::RemoveStaleSideFiles(filePath_);
+  // Only this asset's own leftovers (the folder may hold other files), and only under the
+  // folder's lock: without it they may belong to another run's save in progress.
+  if (!SaveFolderLock::HeldFor(folder)) return;
+  if (!savefiles::RemoveIfPresent(tempFilePath_)) {
+    engine::Log::Warning("The stale temporary file {} cannot be removed: {}", tempFilePath_,
+                         std::strerror(errno));
+  }
+  for (const auto& [path, error] : savefiles::RemoveStaleSideFiles(filePath_)) {
+    engine::Log::Warning("The stale side file {} cannot be removed: {}", path,
+                         std::strerror(error));
+  }
 }
 
 void Saveable::Save(const WriteAction& writeAction) {
@@ -119,13 +155,20 @@ void Saveable::Save(const WriteAction& writeAction) {
     fd.Close(tempFilePath_);
   }
   engine::Log::Info("Saving..");
-  Encryption::EncryptFile(tempFilePath_, filePath_, Password());
+  Encryption::EncryptAndRemoveInput(tempFilePath_, filePath_, Password());
 }
 
 void Saveable::DeleteDamaged(const std::string& error) {
-  savefiles::RemoveIfPresent(filePath_);
-  engine::Log::Warning("An error occured while decrypting the saved file for: {}. File is deleted.\nError: {}",
-                       Name(), error);
+  const bool removed = savefiles::RemoveIfPresent(filePath_);
+  const int removeError = errno;
+  if (removed) {
+    engine::Log::Warning("An error occured while decrypting the saved file for: {}. File is deleted.\nError: {}",
+                         Name(), error);
+  } else {
+    engine::Log::Warning("An error occured while decrypting the saved file for: {}. The file {} "
+                         "cannot be deleted ({}) and is kept.\nError: {}",
+                         Name(), filePath_, std::strerror(removeError), error);
+  }
 }
 
 void Saveable::Load(const ReadAction& readAction) {
@@ -133,20 +176,32 @@ void Saveable::Load(const ReadAction& readAction) {
   struct stat st {};
   if (::stat(filePath_.c_str(), &st) != 0) {
     if (errno != ENOENT) {
-      engine::Log::Warning("The saved file for: {} cannot be read; it is kept.\nError: {}", Name(),
-                           std::strerror(errno));
+      engine::Log::Warning("The saved file for: {} ({}) cannot be read; it is kept.\nError: {}", Name(),
+                           filePath_, std::strerror(errno));
     }
     return;
   }
+  // A pipe or a device would block the load or never end: only a regular file is a save.
+  if (!S_ISREG(st.st_mode)) {
+    engine::Log::Warning("The saved file for: {} ({}) is not a regular file; it is kept and not "
+                         "read.",
+                         Name(), filePath_);
+    return;
+  }
+  // The payload is decrypted into memory, so a load never writes; a file far larger than any
+  // save is not read into memory at all.
+  if (static_cast<std::uint64_t>(st.st_size) > Encryption::ContainerSize(kMaxLoadedPayload)) {
+    engine::Log::Warning("The saved file for: {} ({}) is {} bytes, more than a save holds; it is "
+                         "kept and not read.",
+                         Name(), filePath_, st.st_size);
+    return;
+  }
 
-  TempFileGuard guard(tempFilePath_);
+  WipedMemorySink payload(st.st_size > 96 ? static_cast<std::size_t>(st.st_size) - 80 : 16);
   try {
     savefiles::UniqueFd in = savefiles::OpenForReading(filePath_);
-    savefiles::UniqueFd out = savefiles::CreateExclusive(tempFilePath_);
     FdSource source(in.Get(), filePath_);
-    FdSink sink(out.Get(), tempFilePath_);
-    Encryption::DecryptStream(source, sink, Encryption::PasswordDeriver(Password()));
-    out.Close(tempFilePath_);
+    Encryption::DecryptStream(source, payload, Encryption::PasswordDeriver(Password()));
   } catch (const CryptoHelpException& e) {
     DeleteDamaged(e.what());
     return;
@@ -160,8 +215,7 @@ void Saveable::Load(const ReadAction& readAction) {
   }
 
   try {
-    savefiles::UniqueFd fd = savefiles::OpenForReading(tempFilePath_);
-    FdSource source(fd.Get(), tempFilePath_);
+    MemorySource source(payload.Bytes());
     BinaryReader reader(source);
     if (readAction) readAction(reader);
   } catch (const EndOfDataError& e) {

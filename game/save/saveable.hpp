@@ -7,12 +7,15 @@
 // - Save writes the payload to the temporary file (created exclusively, owner-only), encrypts it
 //   into a side file, flushes it and renames it over the save file: a crash or a full disk at
 //   any moment leaves the previous save or the new one, whole. Errors reach the caller.
-// - Load applies a payload only after the container's checks passed. Content found damaged (the
-//   container's checks, the cipher's errors, a payload too short for the asset) deletes the save
-//   file with a warning and leaves the asset's values as they were. A file that cannot be opened
-//   or read stays where it is, with a warning. A bad save never brings the program down.
-// - The temporary file is removed on every path, and a stale one (and stale side files) is
-//   removed when the asset is initialised.
+// - Load decrypts into memory and writes nothing (a read-only folder or a full disk still
+//   loads), and applies a payload only after the container's checks passed. Content found
+//   damaged (the container's checks, the cipher's errors, a payload too short for the asset)
+//   deletes the save file with a warning and leaves the asset's values as they were. A file that
+//   cannot be opened or read, or is larger than any save, stays where it is, with a warning. A
+//   bad save never brings the program down.
+// - The temporary file of a save is removed on every path. A stale one (and stale side files) is
+//   removed when the asset is initialised, but only while this process holds the save folder's
+//   lock (save_folder_lock.hpp); a removal that fails is a warning.
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +30,8 @@ class Saveable : public engine::DataAsset {
  public:
   using WriteAction = std::function<void(BinaryWriter&)>;
   using ReadAction = std::function<void(BinaryReader&)>;
+  /// The largest payload Load reads (into memory); the game's payloads are 4 bytes.
+  static constexpr std::uint64_t kMaxLoadedPayload = 64u << 20;
 
   /// Deletes the save file if there is one; the temporary file and the values stay.
   void RemoveStoredFile();
@@ -57,8 +62,8 @@ class Saveable : public engine::DataAsset {
  protected:
   Saveable() = default;
 
-  /// Derives both paths from `s` in the persistent-data folder, and removes a temporary file or
-  /// side files an interrupted run left there.
+  /// Derives both paths from `s` in the persistent-data folder, and, while this process holds the
+  /// folder's lock, removes a temporary file or side files an interrupted run left there.
   void Initialize(const std::string& s);
   /// Writes the payload `writeAction` gives (none: an empty payload) to the save file.
   void Save(const WriteAction& writeAction);

@@ -11,6 +11,7 @@
 #include "engine/core/log.hpp"
 #include "engine/io/paths.hpp"
 #include "game/save/resource.hpp"
+#include "game/save/save_folder_lock.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
   engine::Paths::SetPersistentDataDir(argv[1]);
   const int announce = std::atoi(argv[2]);
   hopfill::Saveable::SetPassword(argv[3]);
+  // As the game does: the folder is this run's until it ends.
+  const auto lock = hopfill::SaveFolderLock::Acquire(argv[1], hopfill::SaveFolderLock::kForever);
+  if (!lock.Held()) return 4;
   const std::int32_t ready = INT32_MIN;
   if (::write(announce, &ready, sizeof ready) != sizeof ready) return 3;
   hopfill::Resource r;

@@ -14,7 +14,9 @@
 #include <random>
 #include <thread>
 
+#include "engine/core/engine.hpp"
 #include "game/save/resource.hpp"
+#include "game/save/save_folder_lock.hpp"
 #include "tests/game/save/save_fixture.hpp"
 
 namespace {
@@ -23,7 +25,11 @@ using hopfill::Resource;
 using save_test::SaveFixture;
 namespace fs = std::filesystem;
 
+/// Loads as the next run would: under the folder's lock, which the killed child held.
 std::int32_t LoadCounter() {
+  const auto lock = hopfill::SaveFolderLock::Acquire(engine::Paths::PersistentDataDir(),
+                                                     std::chrono::seconds(5));
+  EXPECT_TRUE(lock.Held());
   Resource r;
   r.SetName("Crash");
   r.OnEnable();
@@ -94,7 +100,8 @@ TEST_F(SaveFixture, KilledAtRandomMomentsTheCounterIsNeverLostOrGarbled) {
   EXPECT_GT(expected, 0);
   // Leftovers of the last kill go when the asset is next initialised.
   LoadCounter();
-  EXPECT_EQ(Files(), std::vector<std::string>{hopfill::Saveable::FileNameFor("Crash")});
+  EXPECT_EQ(Files(), (std::vector<std::string>{hopfill::Saveable::FileNameFor("Crash"),
+                                               hopfill::SaveFolderLock::kFileName}));
 }
 
 TEST_F(SaveFixture, AFullDiskKeepsThePreviousSave) {
@@ -126,7 +133,53 @@ TEST_F(SaveFixture, AFullDiskKeepsThePreviousSave) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 3) << "the save should have failed with a file error";
   EXPECT_EQ(LoadCounter(), 41);
-  EXPECT_EQ(Files(), std::vector<std::string>{hopfill::Saveable::FileNameFor("Crash")});
+  EXPECT_EQ(Files(), (std::vector<std::string>{hopfill::Saveable::FileNameFor("Crash"),
+                                               hopfill::SaveFolderLock::kFileName}));
+}
+
+TEST_F(SaveFixture, AFullDiskDuringASaveFromAHookKeepsTheGameAndThePreviousSave) {
+  {
+    Resource r;
+    r.SetName("Crash");
+    r.OnEnable();
+    r.SetAmount(41);
+  }
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64, 64};  // the 4-byte temporary file fits, a 96-byte container does not
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    testing_world::TestWorld world;
+    engine::Engine& e = world.Engine();
+    auto counter = std::make_unique<Resource>();
+    counter->SetName("Crash");
+    auto& asset = dynamic_cast<Resource&>(e.AddAsset("Crash", std::move(counter)));
+    engine::SceneObject& shop = e.CreateObject("Shop");
+    e.CreateObject("Clicker", &shop.Transform()).AddComponent<hopfill::LevelIncreaser>().lp = &asset;
+    int frames = 0;
+    e.AddFrameCallback(engine::FramePhase::EndOfFrame, [&] { ++frames; });
+    e.AddFrameCallback(engine::FramePhase::Input, [&] {
+      if (e.Time().Frames() == 2) e.Input().PressMouse(0);
+      if (e.Time().Frames() == 3) e.Input().ReleaseMouse(0);
+    });
+    world.Step(5);  // the press in frame 2 saves from LevelIncreaser's OnUpdate
+    int errors = 0;
+    bool named = false;
+    for (const auto& l : world.LogLines()) {
+      if (l.level != engine::LogLevel::Error) continue;
+      ++errors;
+      named = l.text.rfind("OnUpdate of LevelIncreaser on \"Shop/Clicker\" failed: ", 0) == 0;
+    }
+    ::_exit(frames == 5 && errors == 1 && named && e.HookFailures() == 1 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "the full disk ended the game";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the frames did not go on, or the failure was not logged once";
+  EXPECT_EQ(LoadCounter(), 41);
+  EXPECT_EQ(Files(), (std::vector<std::string>{hopfill::Saveable::FileNameFor("Crash"),
+                                               hopfill::SaveFolderLock::kFileName}));
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ TEST_F(EncryptionTest, ALengthThatDoesNotFitTheFileIsRefusedBeforeCopying) {
 }
 
 TEST_F(EncryptionTest, OpensAContainerMadeByTheOpensslCommandLine) {
-  const std::string dir = testing_world::TestData("save");
+  const std::string dir = save_test::TestData("save");
   Encryption::DecryptFile(dir + "/container_openssl.bin", P("out.bin"), kPass);
   EXPECT_EQ(save_test::ReadAll(P("out.bin")), save_test::ReadAll(dir + "/payload.txt"));
 }

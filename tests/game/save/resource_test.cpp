@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/scene_object.hpp"
 #include "engine/io/data_loader.hpp"
 #include "engine/io/settings.hpp"
+#include "engine/io/type_registry.hpp"
+#include "game/save/encryption.hpp"
 #include "tests/game/save/save_fixture.hpp"
 
 namespace {
@@ -233,7 +237,7 @@ TEST_F(SaveFixture, ShippedAssetsLoadFromTheDataFolderAndFindTheirSaves) {
   engine::TypeRegistry registry;
   engine::RegisterEngineTypes(registry);
   hopfill::RegisterSaveTypes(registry);
-  engine::DataLoader loader(world_.Engine(), registry, testing_world::SourceDir() + "/data");
+  engine::DataLoader loader(world_.Engine(), registry, save_test::SourceDir() + "/data");
   (void)loader.LoadAsset("save/assets/LevelCounter.json");
   (void)loader.LoadAsset("save/assets/LevelProgression.json");
   auto* counter = dynamic_cast<Resource*>(world_.Engine().FindAsset("save/assets/LevelCounter.json"));
@@ -249,6 +253,33 @@ TEST_F(SaveFixture, ShippedAssetsLoadFromTheDataFolderAndFindTheirSaves) {
   EXPECT_EQ(StoredAmount("LevelCounter"), counter->Amount());
   engine::WriteContext wctx(registry);
   EXPECT_EQ(registry.WriteAsset(*counter, wctx)["amount"], counter->Amount());
+}
+
+TEST_F(SaveFixture, TheFuzzCorpusHoldsTheRealPayloadOfEverySaveAsset) {
+  // The asset index names every data asset the game loads at start.
+  std::ifstream index(save_test::SourceDir() + "/data/assets.json");
+  const auto files = nlohmann::json::parse(index)["assets"];
+  engine::TypeRegistry registry;
+  engine::RegisterEngineTypes(registry);
+  hopfill::RegisterSaveTypes(registry);
+  engine::DataLoader loader(world_.Engine(), registry, save_test::SourceDir() + "/data");
+  const std::string corpus = save_test::SourceDir() + "/fuzz/corpus/fuzz_save_payload/";
+  int saveAssets = 0;
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.get<std::string>());
+    auto* asset = dynamic_cast<hopfill::Saveable*>(&loader.LoadAsset(file.get<std::string>()));
+    if (!asset) continue;
+    ++saveAssets;
+    // What the store saves for the authored value is what the fuzzer starts from.
+    if (auto* r = dynamic_cast<Resource*>(asset)) r->SetAmount(r->Amount());
+    if (auto* l = dynamic_cast<LevelProgression*>(asset)) l->SetCurrentLevel(l->CurrentLevel());
+    const std::string plain = dir_ + "/payload";
+    hopfill::Encryption::DecryptFile(asset->FilePath(), plain, save_test::kPass);
+    EXPECT_EQ(save_test::ReadAll(corpus + asset->AssetName() + "_authored"), save_test::ReadAll(plain))
+        << "seed fuzz_save_payload with this asset's payload";
+    fs::remove(plain);
+  }
+  EXPECT_GE(saveAssets, 2);
 }
 
 TEST(ChangeEvent, SubscribersRunInOrderAndUnsubscribeByObjectAndMethod) {

@@ -11,7 +11,17 @@
 #include <string>
 #include <vector>
 
+#ifndef HOPFILL_SAVE_TEST_SOURCE_DIR
+#error "tests/game/save/CMakeLists.txt tells the save tests where the sources are"
+#endif
+
 namespace save_test {
+
+/// The repository's folder, as the build knows it (not the folder the tests run from).
+inline std::string SourceDir() { return HOPFILL_SAVE_TEST_SOURCE_DIR; }
+inline std::string TestData(const std::string& relative) {
+  return SourceDir() + "/tests/data/" + relative;
+}
 
 using Bytes = std::vector<std::uint8_t>;
 

@@ -1,7 +1,13 @@
 // The hopfill-save tool, run as players and QA run it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 
 #include "game/save/saveable.hpp"
 #include "game/save/text_encryption.hpp"
@@ -23,12 +29,14 @@ class SaveToolTest : public SaveFixture {
  protected:
   /// Runs the tool on this test's save folder with the test pass phrase; arguments are the
   /// test's own fixed texts.
-  Result Tool(const std::string& args) {
+  /// `prefix` goes before the command (a change of user); `saveDir` "" is this test's folder.
+  Result Tool(const std::string& args, const std::string& saveDir = "",
+              const std::string& prefix = "") {
     int status = -1;
-    const std::string cmd = "HOPFILL_SAVE_PASSPHRASE='" + save_test::kPass + "' '" +
+    const std::string cmd = prefix + " env HOPFILL_SAVE_PASSPHRASE='" + save_test::kPass + "' '" +
                             std::string(HOPFILL_SAVE_TOOL) + "' --data '" +
-                            testing_world::SourceDir() + "/data' --save-dir '" + dir_ + "' " +
-                            args + " 2>&1";
+                            save_test::SourceDir() + "/data' --save-dir '" +
+                            (saveDir.empty() ? dir_ : saveDir) + "' " + args + " 2>&1";
     std::string out = save_test::Run(cmd, &status);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
   }
@@ -46,9 +54,7 @@ TEST_F(SaveToolTest, CommandsWorkThroughTheGamesStore) {
       {"get LevelCounter", 0, "1\n"},              // the data file's value: no save yet
       {"set LevelCounter 12", 0, "12\n"},
       {"get LevelCounter", 0, "12\n"},
-      {"set LevelCounter -5", 0, "1\n"},           // clamped to the data file's minimum
-      {"set Unknown 99", 0, "99\n"},               // not in the data folder: default bounds
-      {"set Unknown -99", 0, "0\n"},
+      {"set LevelCounter 7", 0, "7\n"},
       {"set LevelProgression -4", 0, "-4\n"},      // no bounds
       {"get LevelProgression", 0, "-4\n"},
       {"set LevelCounter notanumber", 2, ""},
@@ -67,10 +73,10 @@ TEST_F(SaveToolTest, CommandsWorkThroughTheGamesStore) {
   p.Initialize("LevelCounter");
   std::int32_t v = 0;
   p.Load([&v](hopfill::BinaryReader& reader) { v = reader.ReadInt32(); });
-  EXPECT_EQ(v, 1);
+  EXPECT_EQ(v, 7);
   const Result list = Tool("list");
   EXPECT_EQ(list.status, 0);
-  EXPECT_NE(list.out.find("LevelCounter\t" + name + "\t1\n"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("LevelCounter\t" + name + "\t7\n"), std::string::npos) << list.out;
   EXPECT_NE(list.out.find("LevelProgression\t"), std::string::npos) << list.out;
 }
 
@@ -81,19 +87,161 @@ TEST_F(SaveToolTest, ContainerCommandsRoundTripAndFailWithTheMessage) {
   EXPECT_EQ(Tool("decrypt '" + dir_ + "/sealed' '" + dir_ + "/back'").status, 0);
   EXPECT_EQ(save_test::ReadAll(dir_ + "/back"), save_test::Pattern(1000));
 
-  auto bytes = save_test::ReadAll(dir_ + "/sealed");
-  bytes[500] ^= 1;
-  save_test::WriteAll(dir_ + "/sealed", bytes);
-  Result r = Tool("decrypt '" + dir_ + "/sealed' '" + dir_ + "/back'");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "hopfill-save: File destroyed\n");
-  EXPECT_FALSE(fs::exists(dir_ + "/back")) << "bytes that failed the digest were left behind";
+}
 
-  save_test::WriteAll(dir_ + "/keep", save_test::Pattern(10));
-  r = Tool("decrypt '" + dir_ + "/missing' '" + dir_ + "/keep'");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("missing"), std::string::npos);
-  EXPECT_EQ(save_test::ReadAll(dir_ + "/keep"), save_test::Pattern(10));
+/// Every file of a folder (name, kind, content or link target), hashed: equal before and after
+/// means the command changed nothing there.
+std::uint64_t Checksum(const std::string& dir) {
+  std::map<std::string, std::string> entries;
+  std::error_code ec;
+  for (const auto& e : fs::recursive_directory_iterator(dir, ec)) {
+    const std::string rel = fs::relative(e.path(), dir).string();
+    if (e.is_symlink()) {
+      entries[rel] = "link:" + fs::read_symlink(e.path()).string();
+    } else if (e.is_regular_file()) {
+      const auto bytes = save_test::ReadAll(e.path().string());
+      entries[rel] = "file:" + std::string(bytes.begin(), bytes.end());
+    } else {
+      entries[rel] = "other";
+    }
+  }
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (const auto& [name, what] : entries) {
+    for (const std::string* part : {&name, &what}) {
+      for (unsigned char ch : *part) h = (h ^ ch) * 1099511628211ull;
+      h = (h ^ 0xFF) * 1099511628211ull;
+    }
+  }
+  return h;
+}
+
+std::string Replace(std::string text, const std::map<std::string, std::string>& with) {
+  for (const auto& [key, value] : with) {
+    for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
+      text.replace(at, key.size(), value);
+    }
+  }
+  return text;
+}
+
+TEST_F(SaveToolTest, RefusalsNameTheirFileAndChangeNothingTheyShouldNot) {
+  const std::string save = dir_ + "/save", work = dir_ + "/work";
+  const std::string file = save + "/" + hopfill::Saveable::FileNameFor("LevelCounter");
+  const bool root = ::geteuid() == 0;
+  // As root every folder is writable; a read-only folder needs another user.
+  const std::string asOther = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+  auto readOnly = [&](bool keepLockFile) {
+    if (!keepLockFile) fs::remove(save + "/" + hopfill::SaveFolderLock::kFileName);
+    if (root) {
+      for (const auto& e : fs::recursive_directory_iterator(save)) {
+        (void)::chown(e.path().c_str(), 65534, 65534);
+      }
+      (void)::chown(save.c_str(), 65534, 65534);
+    }
+    fs::permissions(save, fs::perms::owner_read | fs::perms::owner_exec);
+  };
+  int release = -1;
+  pid_t holder = -1;
+  struct Case {
+    const char* what;
+    std::function<void()> setup;  // after the folder holds LevelCounter = 5
+    std::string args;             // {S} the save folder, {W} a work folder, {F} the save file
+    int status;
+    std::string message;  // a part of the output
+    bool changesSaveFolder;
+    std::string prefix;
+  };
+  const std::string unknown =
+      "defines no save asset \"Nope\"; the known ones are: LevelCounter, LevelProgression\n";
+  const Case cases[] = {
+      {"get of an unknown asset", {}, "get Nope", 2, unknown, false, ""},
+      {"set of an unknown asset", {}, "set Nope 5", 2, unknown, false, ""},
+      {"name of an unknown asset", {}, "name Nope", 2, unknown, false, ""},
+      {"a value outside 32 bits", {}, "set LevelCounter 2147483648", 2, "VALUE", false, ""},
+      {"a value the counter clamps", {}, "set LevelCounter 0", 0,
+       "hopfill-save: LevelCounter keeps values from 1 to 2147483647: stored 1, not 0\n", true, ""},
+      {"a file that is not a container", [&] { std::ofstream(work + "/plain") << "hello"; },
+       "decrypt {W}/plain {W}/out", 1, "hopfill-save: {W}/plain is not a save container: ", false,
+       ""},
+      {"a container that fails after its payload began",
+       [&] {
+         auto bytes = save_test::ReadAll(file);
+         bytes[60] ^= 1;  // inside the payload's block: only the digest finds it
+         save_test::WriteAll(work + "/bad", bytes);
+         std::ofstream(work + "/out") << "kept";
+       },
+       "decrypt {W}/bad {W}/out", 1, "hopfill-save: {W}/bad: File destroyed (", false, ""},
+      {"one file as input and output", {}, "decrypt {F} {F}", 2, "{F} and {F} are the same file",
+       false, ""},
+      {"one file by a hard link", [&] { fs::create_hard_link(file, work + "/hard"); },
+       "decrypt {F} {W}/hard", 2, "are the same file", false, ""},
+      {"a folder as output", {}, "decrypt {F} {W}", 2, "{W} is a folder", false, ""},
+      {"a damaged save", [&] { save_test::WriteAll(file, save_test::Pattern(96)); },
+       "get LevelCounter", 0,
+       "hopfill-save: {F}: An error occured while decrypting the saved file for: LevelCounter. "
+       "File is deleted.\nError: File destroyed\n1\n",
+       true, ""},
+      {"a folder another run holds", [&] { holder = save_test::HoldInChild(save, release); },
+       "get LevelCounter", 1,
+       "hopfill-save: the save folder {S} is in use by another game or hopfill-save; try again "
+       "when it ends\n",
+       false, ""},
+      {"a read-only folder with its lock file", [&] { readOnly(true); }, "get LevelCounter", 0,
+       "5\n", false, asOther},
+      {"a read-only folder without one", [&] { readOnly(false); }, "get LevelCounter", 0,
+       "hopfill-save: The save folder {S} cannot be locked (", false, asOther},
+      {"a save into a read-only folder", [&] { readOnly(true); }, "set LevelCounter 9", 1,
+       "hopfill-save: Could not create {S}/temp", false, asOther},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(save);
+    fs::remove_all(work);
+    fs::create_directories(work);
+    engine::Paths::SetPersistentDataDir(save);
+    {
+      save_test::Probe p;
+      p.Initialize("LevelCounter");
+      p.Save([](hopfill::BinaryWriter& w) { w.WriteInt32(5); });
+      std::ofstream(save + "/" + hopfill::SaveFolderLock::kFileName);
+    }
+    if (c.setup) c.setup();
+    const std::map<std::string, std::string> names = {{"{S}", save}, {"{W}", work}, {"{F}", file}};
+    const std::uint64_t before = Checksum(save);
+    const Result r = Tool(Replace(c.args, names), save, c.prefix);
+    EXPECT_EQ(r.status, c.status) << r.out;
+    EXPECT_NE(r.out.find(Replace(c.message, names)), std::string::npos) << r.out;
+    EXPECT_EQ(Checksum(save) != before, c.changesSaveFolder) << r.out;
+    if (holder > 0) {
+      ::close(release);
+      ::waitpid(holder, nullptr, 0);
+      holder = -1;
+    }
+    fs::permissions(save, fs::perms::owner_all);
+    if (fs::exists(work + "/out")) {
+      EXPECT_EQ(save_test::ReadAll(work + "/out"), (save_test::Bytes{'k', 'e', 'p', 't'}))
+          << "a failed decrypt wrote its output";
+    }
+  }
+}
+
+TEST_F(SaveToolTest, DecryptReplacesALinksTargetOnlyOnceTheContainerIsVerified) {
+  const std::string file = dir_ + "/" + hopfill::Saveable::FileNameFor("LevelCounter");
+  ASSERT_EQ(Tool("set LevelCounter 5").status, 0);
+  std::ofstream(dir_ + "/target") << "precious";
+  fs::create_symlink("target", dir_ + "/link");
+  save_test::WriteAll(dir_ + "/bad", save_test::Pattern(96));
+  EXPECT_EQ(Tool("decrypt '" + dir_ + "/bad' '" + dir_ + "/link'").status, 1);
+  EXPECT_EQ(save_test::ReadAll(dir_ + "/target"), (save_test::Bytes{'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
+  EXPECT_EQ(Tool("decrypt '" + file + "' '" + dir_ + "/link'").status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir_ + "/link")) << "the link was replaced by a file";
+  EXPECT_EQ(save_test::ReadAll(dir_ + "/target"), (save_test::Bytes{5, 0, 0, 0}));
+  // A good decrypt onto itself is refused, and the save is whole afterwards.
+  EXPECT_EQ(Tool("decrypt '" + file + "' '" + file + "'").status, 2);
+  EXPECT_EQ(fs::file_size(file), 96u);
+  const Result out = Tool("decrypt '" + file + "' - | od -An -tx1");
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.out, " 05 00 00 00\n");
 }
 
 TEST_F(SaveToolTest, ABadPassPhraseStopsEveryCommand) {

@@ -2,13 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "game/save/encryption.hpp"
 #include "game/save/pass_phrase.hpp"
 #include "game/save/resource.hpp"
 #include "game/save/text_encryption.hpp"
+#include "game/save/save_folder_lock.hpp"
 #include "tests/game/save/save_fixture.hpp"
 
 namespace {
@@ -149,24 +159,101 @@ TEST_F(SaveFixture, AFileThatCannotBeReadIsKept) {
   Probe p;
   p.SetName("Coins");
   p.Initialize("Coins");
-  fs::create_directory(p.FilePath());  // opens, but every read fails
-  EXPECT_EQ(ReadValue(p), std::nullopt);
-  EXPECT_TRUE(fs::is_directory(p.FilePath()));
-  EXPECT_FALSE(fs::exists(p.TempFilePath()));
-  ASSERT_EQ(Warnings().size(), 1u);
-  EXPECT_NE(Warnings()[0].find("Coins"), std::string::npos);
-  EXPECT_NE(Warnings()[0].find("kept"), std::string::npos);
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  };
+  const Case cases[] = {
+      {"a folder", [](const std::string& path) { fs::create_directory(path); }},
+      // Opening it would wait for a writer for ever.
+      {"a named pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"a file larger than any save",
+       [](const std::string& path) {
+         save_test::WriteAll(path, {});
+         fs::resize_file(path, hopfill::Encryption::ContainerSize(Probe::kMaxLoadedPayload) + 16);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::Log::Clear();
+    c.make(p.FilePath());
+    EXPECT_EQ(ReadValue(p), std::nullopt);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(p.FilePath())));
+    EXPECT_FALSE(fs::exists(p.TempFilePath()));
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_NE(Warnings()[0].find("Coins"), std::string::npos);
+    EXPECT_NE(Warnings()[0].find("kept"), std::string::npos);
+    fs::remove(p.FilePath());
+  }
 }
 
-TEST_F(SaveFixture, LeftoversOfAnInterruptedRunGoAtInitialize) {
+TEST_F(SaveFixture, LeftoversOfAnInterruptedRunGoAtInitializeOnlyUnderTheFolderLock) {
   const std::string name = hopfill::Saveable::FileNameFor("Coins");
-  save_test::WriteAll(dir_ + "/temp" + name, Bytes{1, 2, 3, 4});
-  save_test::WriteAll(dir_ + "/" + name + ".part-a1B2c3", Bytes(96, 1));
-  save_test::WriteAll(dir_ + "/" + name + ".part-longer1", Bytes(1, 1));  // not ours
-  save_test::WriteAll(dir_ + "/notes.txt", Bytes(1, 1));
+  const std::vector<std::string> others = {name + ".part-longer1", "notes.txt"};
+  for (const bool locked : {false, true}) {
+    SCOPED_TRACE(locked ? "locked" : "not locked");
+    save_test::WriteAll(dir_ + "/temp" + name, Bytes{1, 2, 3, 4});
+    save_test::WriteAll(dir_ + "/" + name + ".part-a1B2c3", Bytes(96, 1));
+    save_test::WriteAll(dir_ + "/" + name + ".part-longer1", Bytes(1, 1));  // not ours
+    save_test::WriteAll(dir_ + "/notes.txt", Bytes(1, 1));
+    std::optional<hopfill::SaveFolderLock> lock;
+    if (locked) lock.emplace(hopfill::SaveFolderLock::Acquire(dir_, std::chrono::milliseconds(0)));
+    Probe p;
+    p.Initialize("Coins");
+    std::vector<std::string> expected = others;
+    if (locked) {
+      expected.insert(expected.begin() + 1, hopfill::SaveFolderLock::kFileName);
+    } else {
+      // Without the lock they may be another run's save in progress.
+      expected = {name + ".part-a1B2c3", name + ".part-longer1", "notes.txt", "temp" + name};
+    }
+    EXPECT_EQ(Files(), expected);
+    EXPECT_TRUE(Warnings().empty());
+  }
+}
+
+TEST_F(SaveFixture, ACleanupThatFailsIsAWarning) {
+  const std::string name = hopfill::Saveable::FileNameFor("Coins");
+  // Folders where the leftovers would be: unlink refuses them, even to root.
+  fs::create_directory(dir_ + "/temp" + name);
+  fs::create_directory(dir_ + "/" + name + ".part-Zz9Zz9");
+  const auto lock = hopfill::SaveFolderLock::Acquire(dir_, std::chrono::milliseconds(0));
+  ASSERT_TRUE(lock.Held());
+  Probe p;
+  p.SetName("Coins");
+  p.Initialize("Coins");
+  const auto warnings = Warnings();
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(warnings[0].rfind("The stale temporary file " + dir_ + "/temp" + name, 0), 0u);
+  EXPECT_EQ(warnings[1].rfind("The stale side file " + dir_ + "/" + name + ".part-Zz9Zz9", 0), 0u);
+  fs::remove(dir_ + "/temp" + name);
+  WriteValue(p, 6);
+  EXPECT_EQ(ReadValue(p), 6);
+}
+
+TEST_F(SaveFixture, ALoadWritesNothingSoAFullDiskStillLoads) {
   Probe p;
   p.Initialize("Coins");
-  EXPECT_EQ(Files(), (std::vector<std::string>{name + ".part-longer1", "notes.txt"}));
+  WriteValue(p, 77);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // Not one byte may be written: a load that needs a temporary file fails here.
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_FSIZE, &none);
+    engine::Log::Clear();
+    Probe q;
+    q.SetName("Coins");
+    q.Initialize("Coins");
+    const auto got = ReadValue(q);
+    ::_exit(got == 77 && Warnings().empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not load under a file-size limit of 0";
+  EXPECT_EQ(Files(), std::vector<std::string>{hopfill::Saveable::FileNameFor("Coins")});
 }
 
 TEST_F(SaveFixture, AStaleTemporaryFileDoesNotStopASave) {
@@ -305,7 +392,7 @@ TEST_F(PassPhraseTest, AWrongSettingFileStopsWithItsName) {
 }
 
 TEST_F(PassPhraseTest, TheShippedSettingIsValid) {
-  EXPECT_EQ(hopfill::ReadPassPhrase(testing_world::SourceDir() + "/data").size(), 44u);
+  EXPECT_EQ(hopfill::ReadPassPhrase(save_test::SourceDir() + "/data").size(), 44u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "game/save/encryption.hpp"
 #include "tests/common/test_world.hpp"
+#include "tests/game/save/save_test_util.hpp"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::string FromHex(const std::string& hex) {
 
 /// Vectors computed with the openssl command line (tests/data/save/make_fixtures.sh).
 std::vector<Vector> OpensslVectors() {
-  std::ifstream in(testing_world::TestData("save/text_vectors.tsv"));
+  std::ifstream in(save_test::TestData("save/text_vectors.tsv"));
   std::vector<Vector> out;
   std::string line;
   while (std::getline(in, line)) {
