@@ -55,7 +55,7 @@ void LevelGoal::OnStart() {
 }
 
 void LevelGoal::PlaceMarker() {
-  engine::SceneObject* m = marker.Get();
+  engine::SceneObject* m = marker ? marker.Get() : madeMarker_.Get();
   if (!m) {
     engine::SceneObject& made = engine::Engine::Current().CreateObject("GoalMarker", &Transform());
     made.Transform().SetLocalScale(engine::Vec3(kMarkerSize, 1.0f, kMarkerSize));
@@ -63,12 +63,17 @@ void LevelGoal::PlaceMarker() {
     rend.SetMesh("tile");
     rend.GetMaterial().color = markerColor;
     rend.GetMaterial().shading = "unlit";
-    marker = made;
+    madeMarker_ = made;  // not the authored field: a data file cannot name what is made at start
     m = &made;
   }
   // Tile [x, y] stands at world (x, 0, y).
   m->Transform().SetPosition(
       engine::Vec3(static_cast<float>(goalX), kMarkerHeight, static_cast<float>(goalY)));
+}
+
+void LevelGoal::OnAuthoringChange() {
+  // A live edit of the goal cell moves its marker with it.
+  if (HasStarted()) PlaceMarker();
 }
 
 void LevelGoal::OnLateUpdate() {

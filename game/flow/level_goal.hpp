@@ -47,6 +47,12 @@ class LevelGoal : public engine::Component {
 
   void OnStart() override;
   void OnLateUpdate() override;
+  void OnAuthoringChange() override;
+
+  /// The object drawn over the goal cell: the authored marker, else the one made at start.
+  [[nodiscard]] engine::SceneObject* ShownMarker() const {
+    return marker ? marker.Get() : madeMarker_.Get();
+  }
 
  private:
   PlayerController* Player();
@@ -56,6 +62,7 @@ class LevelGoal : public engine::Component {
 
   LevelGoalState state_ = LevelGoalState::playing;
   bool sawSlide_ = false;  // the character has slid since the level began
+  engine::Ref<engine::SceneObject> madeMarker_;
 };
 
 }  // namespace hopfill

@@ -29,21 +29,21 @@ class GenericTweenUI : public engine::Component {
  private:
   friend void RegisterUiTypes(engine::TypeRegistry& registry);
 
-  engine::Ref<engine::RectTransform> _rectTransform;  // fetched at creation
-  engine::SequenceHandle _sequence;                   // made at creation, filled at start
-  bool _isIndependentFromTimeScale = false;           // = false
-  float _animationTime = 1.0f;                        // = 1, seconds per tween
-  engine::Ease _animationEase = engine::Ease::Linear;  // = Linear
-  bool _canLoop = false;                              // = false
-  int _loopCount = -1;                                // = -1, for ever
+  engine::Ref<engine::RectTransform> _rectTransform;    // fetched at creation
+  engine::SequenceHandle _sequence;                     // made at creation, filled at start
+  bool _isIndependentFromTimeScale = false;             // = false
+  float _animationTime = 1.0f;                          // = 1, seconds per tween
+  engine::Ease _animationEase = engine::Ease::Linear;   // = Linear
+  bool _canLoop = false;                                // = false
+  int _loopCount = -1;                                  // = -1, for ever
   engine::LoopType _loopType = engine::LoopType::Yoyo;  // = Yoyo
-  bool _posChange = true;                             // = true
+  bool _posChange = true;                               // = true
   engine::Vec2 _startPos{0.0f, 0.0f};
   engine::Vec2 _endPos{0.0f, 0.0f};
-  bool _scaleChange = false;                          // = false
+  bool _scaleChange = false;  // = false
   engine::Vec3 _startScale{1.0f, 1.0f, 1.0f};
   engine::Vec3 _endScale{1.0f, 1.0f, 1.0f};
-  bool _rotChange = false;                            // = false
+  bool _rotChange = false;                   // = false
   engine::Vec3 _startRot{0.0f, 0.0f, 0.0f};  // Euler degrees where the rotation ends
   engine::Vec3 _endRot{0.0f, 0.0f, 0.0f};    // Euler degrees where the rotation starts
 };

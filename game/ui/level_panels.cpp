@@ -97,11 +97,14 @@ void PressToStart::TaskOnGameStart() {
 
 std::string LevelCounterText(std::int32_t level) { return fmt::format("#{}", level); }
 
-std::string LevelViewerText(std::int32_t amount) { return fmt::format("Current level: {0}", amount); }
+std::string LevelViewerText(std::int32_t amount) {
+  return fmt::format("Current level: {0}", amount);
+}
 
 void LevelCounterUI::OnStart() {
   if (!_currentLevelText) {
-    engine::Log::Error("LevelCounterUI on {} has no _currentLevelText", Object().Transform().Path());
+    engine::Log::Error("LevelCounterUI on {} has no _currentLevelText",
+                       Object().Transform().Path());
     return;
   }
   _currentLevelText->SetText(LevelCounterText(PreferenceManager::CurrentLevel()));
@@ -141,7 +144,8 @@ void LevelTextViewer::OnStart() {
 
 void LevelTextViewer::SetText(std::int32_t) {
   // The counter's amount at this moment; on a change it is the notified new amount.
-  if (levelText && levelProgression) levelText->SetText(LevelViewerText(levelProgression->Amount()));
+  if (levelText && levelProgression)
+    levelText->SetText(LevelViewerText(levelProgression->Amount()));
 }
 
 }  // namespace hopfill

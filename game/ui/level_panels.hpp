@@ -44,10 +44,10 @@ class LevelEndPanel : public engine::Component {
   void ShowLoseUI();
   void Subscribe(bool on);
 
-  engine::Ref<engine::SceneObject> _winPanel;  // shown on OnWin; expected to start hidden
-  engine::Ref<engine::SceneObject> _losePanel; // shown on OnLose; expected to start hidden
-  engine::Ref<engine::Button> _nextButton;     // runs NextLevel
-  engine::Ref<engine::Button> _retryButton;    // runs RetryLevel
+  engine::Ref<engine::SceneObject> _winPanel;   // shown on OnWin; expected to start hidden
+  engine::Ref<engine::SceneObject> _losePanel;  // shown on OnLose; expected to start hidden
+  engine::Ref<engine::Button> _nextButton;      // runs NextLevel
+  engine::Ref<engine::Button> _retryButton;     // runs RetryLevel
   bool subscribed_ = false;
 };
 

@@ -1,9 +1,11 @@
 #include "game/ui/loading_bar.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
+#include <string>
+#include <utility>
 
 #include "game/flow/scene_system.hpp"
 
@@ -22,7 +24,11 @@ void LoadingBar::Show(float progress) {
     fill->SetAnchorMin({0.0f, 0.0f});
     fill->SetAnchorMax({shown_, 1.0f});
   }
-  if (label) label->SetText(fmt::format("Loading {}%", static_cast<int>(std::lround(shown_ * 100.0f))));
+  if (label) {
+    // Written only when it changes: a label's text is drawn again on every change.
+    std::string text = fmt::format("Loading {}%", static_cast<int>(std::lround(shown_ * 100.0f)));
+    if (text != label->GetText()) label->SetText(std::move(text));
+  }
 }
 
 }  // namespace hopfill

@@ -15,13 +15,10 @@ class PixelImage : public engine::Component {
  public:
   std::shared_ptr<engine::Texture> image;  // = none; nothing is drawn without one
 
-  /// The child elements made for the image.
-  [[nodiscard]] int RunCount() const { return runs_; }
-
   void OnCreate() override;
 
  private:
-  int runs_ = 0;
+  int runs_ = 0;  // child elements made, for their names
 };
 
 }  // namespace hopfill

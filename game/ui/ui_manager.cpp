@@ -18,27 +18,34 @@ const std::vector<UIManager::Slot>& UIManager::Slots() {
       {{"logoCanvas", UiElementKind::Object, {0}}, &UIManager::logoCanvas},
       {{"loadingCanvas", UiElementKind::Object, {1}}, &UIManager::loadingCanvas},
       {{"inGameCanvas", UiElementKind::Object, {2}}, &UIManager::inGameCanvas},
-      {{"nonRestrictedInGameCanvas", UiElementKind::Object, {2, 0}}, &UIManager::nonRestrictedInGameCanvas},
+      {{"nonRestrictedInGameCanvas", UiElementKind::Object, {2, 0}},
+       &UIManager::nonRestrictedInGameCanvas},
       {{"levelEndBackGround", UiElementKind::Object, {2, 0, 0, 2}}, &UIManager::levelEndBackGround},
       {{"winGameBackground", UiElementKind::Object, {2, 0, 0, 0}}, &UIManager::winGameBackground},
       {{"loseGameBackfround", UiElementKind::Object, {2, 0, 0, 1}}, &UIManager::loseGameBackfround},
       {{"storeBackground", UiElementKind::Object, {2, 0, 0, 3}}, &UIManager::storeBackground},
       {{"bannerBackground", UiElementKind::Object, {2, 0, 0, 5}}, &UIManager::bannerBackground},
       {{"settingsTab", UiElementKind::Object, {2, 0, 1, 4}}, &UIManager::settingsTab},
-      {{"totalCoinParentObject", UiElementKind::Object, {2, 0, 2}}, &UIManager::totalCoinParentObject},
-      {{"restrictedInGameCanvas", UiElementKind::Object, {2, 1}}, &UIManager::restrictedInGameCanvas},
+      {{"totalCoinParentObject", UiElementKind::Object, {2, 0, 2}},
+       &UIManager::totalCoinParentObject},
+      {{"restrictedInGameCanvas", UiElementKind::Object, {2, 1}},
+       &UIManager::restrictedInGameCanvas},
       {{"preGameParent", UiElementKind::Object, {2, 1, 0}}, &UIManager::preGameParent},
       {{"inGameParent", UiElementKind::Object, {2, 1, 1}}, &UIManager::inGameParent},
       {{"endGameParent", UiElementKind::Object, {2, 1, 2}}, &UIManager::endGameParent},
       {{"storeParent", UiElementKind::Object, {2, 1, 3}}, &UIManager::storeParent},
       {{"tutorialParent", UiElementKind::Object, {2, 1, 4}}, &UIManager::tutorialParent},
-      {{"preGameTutorialParent", UiElementKind::Object, {2, 1, 0, 2}}, &UIManager::preGameTutorialParent},
-      {{"inGameProgressPrent", UiElementKind::Object, {2, 1, 1, 0}}, &UIManager::inGameProgressPrent},
+      {{"preGameTutorialParent", UiElementKind::Object, {2, 1, 0, 2}},
+       &UIManager::preGameTutorialParent},
+      {{"inGameProgressPrent", UiElementKind::Object, {2, 1, 1, 0}},
+       &UIManager::inGameProgressPrent},
       {{"healthBarParent", UiElementKind::Object, {2, 1, 1, 1}}, &UIManager::healthBarParent},
       {{"winGameParent", UiElementKind::Object, {2, 1, 2, 0}}, &UIManager::winGameParent},
       {{"loseGameParent", UiElementKind::Object, {2, 1, 2, 1}}, &UIManager::loseGameParent},
-      {{"unlockedItemBackground", UiElementKind::Object, {2, 0, 0, 4}}, &UIManager::unlockedItemBackground},
-      {{"unlockedItemParent", UiElementKind::Object, {2, 1, 2, 2, 0}}, &UIManager::unlockedItemParent},
+      {{"unlockedItemBackground", UiElementKind::Object, {2, 0, 0, 4}},
+       &UIManager::unlockedItemBackground},
+      {{"unlockedItemParent", UiElementKind::Object, {2, 1, 2, 2, 0}},
+       &UIManager::unlockedItemParent},
       {{"totalCoinText", UiElementKind::Text, {2, 0, 2, 1}}, &UIManager::totalCoinText},
       {{"levelNumberText", UiElementKind::Text, {2, 1, 5, 0, 1}}, &UIManager::levelNumberText},
       {{"storeOpenButton", UiElementKind::Button, {2, 0, 1, 0}}, &UIManager::storeOpenButton},
@@ -46,7 +53,8 @@ const std::vector<UIManager::Slot>& UIManager::Slots() {
       {{"restartButton", UiElementKind::Button, {2, 0, 1, 2}}, &UIManager::restartButton},
       {{"skipLevelButton", UiElementKind::Button, {2, 0, 1, 3}}, &UIManager::skipLevelButton},
       {{"settingsButton", UiElementKind::Button, {2, 0, 1, 4, 1}}, &UIManager::settingsButton},
-      {{"startButtonFullScreen", UiElementKind::Button, {2, 1, 0, 0}}, &UIManager::startButtonFullScreen},
+      {{"startButtonFullScreen", UiElementKind::Button, {2, 1, 0, 0}},
+       &UIManager::startButtonFullScreen},
       {{"startButtonSmall", UiElementKind::Button, {2, 1, 0, 1}}, &UIManager::startButtonSmall},
       {{"nexLevelButton", UiElementKind::Button, {2, 1, 2, 0, 0}}, &UIManager::nexLevelButton},
       {{"loseLevelButton", UiElementKind::Button, {2, 1, 2, 1, 0}}, &UIManager::loseLevelButton},
@@ -76,9 +84,12 @@ namespace {
 
 const char* KindName(UiElementKind kind) {
   switch (kind) {
-    case UiElementKind::Button: return "a Button";
-    case UiElementKind::Text: return "a Text";
-    case UiElementKind::Object: break;
+    case UiElementKind::Button:
+      return "a Button";
+    case UiElementKind::Text:
+      return "a Text";
+    case UiElementKind::Object:
+      break;
   }
   return "an object";
 }
@@ -89,10 +100,12 @@ bool DeclaresKind(const std::vector<std::string>& types, UiElementKind kind,
   for (const std::string& t : types) {
     const bool is =
         kind == UiElementKind::Button
-            ? registry.ComponentIsA(t, typeid(engine::Button),
-                                    [](engine::Component* c) { return dynamic_cast<engine::Button*>(c) != nullptr; })
-            : registry.ComponentIsA(t, typeid(engine::Text),
-                                    [](engine::Component* c) { return dynamic_cast<engine::Text*>(c) != nullptr; });
+            ? registry.ComponentIsA(
+                  t, typeid(engine::Button),
+                  [](engine::Component* c) { return dynamic_cast<engine::Button*>(c) != nullptr; })
+            : registry.ComponentIsA(t, typeid(engine::Text), [](engine::Component* c) {
+                return dynamic_cast<engine::Text*>(c) != nullptr;
+              });
     if (is) return true;
   }
   return false;
@@ -114,10 +127,11 @@ void CheckUiManagerPaths(const std::string& canvasPath, engine::ReadContext& ctx
       }
       const int index = p.path[depth];
       if (index >= static_cast<int>(children->size())) {
-        ctx.Fail(fmt::format("the UI manager's path {} ({}) leads to no element: \"{}\" has {} "
-                             "{}, so no child {}",
-                             UiPathText(p.path), p.field, at, children->size(),
-                             children->size() == 1 ? "child" : "children", index));
+        ctx.Fail(
+            fmt::format("the UI manager's path {} ({}) leads to no element: \"{}\" has {} "
+                        "{}, so no child {}",
+                        UiPathText(p.path), p.field, at, children->size(),
+                        children->size() == 1 ? "child" : "children", index));
       }
       at += "/" + (*children)[static_cast<std::size_t>(index)];
     }
@@ -128,10 +142,11 @@ void CheckUiManagerPaths(const std::string& canvasPath, engine::ReadContext& ctx
                            UiPathText(p.path), p.field, error));
     }
     if (!DeclaresKind(*types, p.kind, ctx.Registry())) {
-      ctx.Fail(fmt::format("the UI manager's path {} ({}) leads to \"{}\", which has no {} "
-                           "component; the field needs {}",
-                           UiPathText(p.path), p.field, at,
-                           p.kind == UiElementKind::Button ? "Button" : "Text", KindName(p.kind)));
+      ctx.Fail(
+          fmt::format("the UI manager's path {} ({}) leads to \"{}\", which has no {} "
+                      "component; the field needs {}",
+                      UiPathText(p.path), p.field, at,
+                      p.kind == UiElementKind::Button ? "Button" : "Text", KindName(p.kind)));
     }
   }
 }
@@ -213,9 +228,10 @@ engine::SceneObject* UIManager::Walk(const UiManagerPath& path) const {
 
 void UIManager::ReferenceSetter() {
   if (!gameCanvas) {
-    engine::Log::Error("UIManager on {}: gameCanvas is not set, so no element of the interface is "
-                       "found and no button is wired",
-                       Object().Transform().Path());
+    engine::Log::Error(
+        "UIManager on {}: gameCanvas is not set, so no element of the interface is "
+        "found and no button is wired",
+        Object().Transform().Path());
     return;
   }
   for (const Slot& s : Slots()) {
@@ -231,7 +247,8 @@ void UIManager::ReferenceSetter() {
             if (o && !c) {
               engine::Log::Error("UIManager on {}: {} at {} has no {} component",
                                  Object().Transform().Path(), o->Transform().Path(),
-                                 UiPathText(s.path.path), s.path.kind == UiElementKind::Button ? "Button" : "Text");
+                                 UiPathText(s.path.path),
+                                 s.path.kind == UiElementKind::Button ? "Button" : "Text");
             }
             this->*member = c;
           }
@@ -248,11 +265,18 @@ void UIManager::CanvasSetter() {
   }
   bool logo = false, loading = false, inGame = false;
   switch (SceneSystem::instance->sceneType) {
-    case SceneTypes::Logo: logo = true; break;
-    case SceneTypes::Loading: loading = true; break;
-    case SceneTypes::Game: inGame = true; break;
+    case SceneTypes::Logo:
+      logo = true;
+      break;
+    case SceneTypes::Loading:
+      loading = true;
+      break;
+    case SceneTypes::Game:
+      inGame = true;
+      break;
     case SceneTypes::None:
-    default: return;  // the authored visibility stays
+    default:
+      return;  // the authored visibility stays
   }
   if (logoCanvas) logoCanvas->SetActive(logo);
   if (loadingCanvas) loadingCanvas->SetActive(loading);

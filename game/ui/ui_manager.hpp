@@ -35,7 +35,7 @@ enum class UiElementKind { Object, Button, Text };
 struct UiManagerPath {
   std::string_view field;  // the UIManager field it fills
   UiElementKind kind;
-  std::vector<int> path;   // child indices from gameCanvas
+  std::vector<int> path;  // child indices from gameCanvas
 };
 
 /// The 35 paths, in the fields' declared order.
@@ -58,12 +58,6 @@ class UIManager : public engine::Component {
   void OnCreate() override;
   void OnStart() override;
   void OnDisable() override;
-
-  // Read access for tools, the dump and tests.
-  [[nodiscard]] engine::SceneObject* GameCanvas() const { return gameCanvas.Get(); }
-  [[nodiscard]] engine::Button* NexLevelButton() const { return nexLevelButton.Get(); }
-  [[nodiscard]] engine::Button* RestartButton() const { return restartButton.Get(); }
-  [[nodiscard]] engine::Button* LoseLevelButton() const { return loseLevelButton.Get(); }
 
  private:
   friend void RegisterUiTypes(engine::TypeRegistry& registry);

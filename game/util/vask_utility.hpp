@@ -35,20 +35,20 @@ void Log(const engine::Object* myObj, std::string_view msg);
 void LogSuccess(const engine::Object* myObj, std::string_view msg);
 void LogError(const engine::Object* myObj, std::string_view msg);
 
-/// A message of any kind fmt can format.
+/// A message that is not a text: anything fmt can format.
 template <typename T>
-requires(!std::is_convertible_v<const T&, std::string_view>) void Log(const engine::Object* myObj,
-                                                                      const T& msg) {
+concept NonTextMessage = !std::is_convertible_v<const T&, std::string_view>;
+
+template <NonTextMessage T>
+void Log(const engine::Object* myObj, const T& msg) {
   Log(myObj, std::string_view(fmt::format("{}", msg)));
 }
-template <typename T>
-requires(!std::is_convertible_v<const T&, std::string_view>) void LogSuccess(
-    const engine::Object* myObj, const T& msg) {
+template <NonTextMessage T>
+void LogSuccess(const engine::Object* myObj, const T& msg) {
   LogSuccess(myObj, std::string_view(fmt::format("{}", msg)));
 }
-template <typename T>
-requires(!std::is_convertible_v<const T&, std::string_view>) void LogError(
-    const engine::Object* myObj, const T& msg) {
+template <NonTextMessage T>
+void LogError(const engine::Object* myObj, const T& msg) {
   LogError(myObj, std::string_view(fmt::format("{}", msg)));
 }
 

@@ -2,13 +2,13 @@
 // level-end panel's next button, level 2, its retry button, level 2 again. The presses land on
 // the buttons where the game lays them out, read from the game's own state dump.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -137,8 +137,10 @@ TEST_F(Road, LogoLoadingLevelOneNextLevelTwoRetryLevelTwoAgain) {
   };
   for (const Screen screen : {Screen{1080, 1920}, Screen{1920, 1080}}) {
     SCOPED_TRACE(std::to_string(screen.width) + " x " + std::to_string(screen.height));
-    const engine::UiRect next = ScreenRect(level1, kPanel + "/NextButton", screen.width, screen.height);
-    const engine::UiRect retry = ScreenRect(level1, kPanel + "/RetryButton", screen.width, screen.height);
+    const engine::UiRect next =
+        ScreenRect(level1, kPanel + "/NextButton", screen.width, screen.height);
+    const engine::UiRect retry =
+        ScreenRect(level1, kPanel + "/RetryButton", screen.width, screen.height);
     ASSERT_GT(next.Size().x, 0.0f);
     ASSERT_GT(retry.Size().x, 0.0f);
     // The first press may land anywhere; the middle of the screen is on no button.
@@ -167,10 +169,14 @@ TEST_F(Road, LogoLoadingLevelOneNextLevelTwoRetryLevelTwoAgain) {
                              touch(150, At(retry)), tap(170, anywhere)}) {
       for (const json& f : part) frames.push_back(f);
     }
-    std::ofstream(tmp + "/road.json") << json{{"version", 1}, {"screen", {screen.width, screen.height}},
-                                              {"end_frame", 190}, {"frames", frames}}.dump(1);
+    std::ofstream(tmp + "/road.json") << json{
+        {"version", 1},
+        {"screen", {screen.width, screen.height}},
+        {"end_frame", 190},
+        {"frames", frames}}.dump(1);
     fs::remove_all(tmp + "/config");  // a fresh stored level for each screen
-    ASSERT_EQ(Run({"--input", tmp + "/road.json", "--dump", tmp + "/road-dump.json"}), 0) << lastErr;
+    ASSERT_EQ(Run({"--input", tmp + "/road.json", "--dump", tmp + "/road-dump.json"}), 0)
+        << lastErr;
     const json d = json::parse(ReadAll(tmp + "/road-dump.json"));
 
     EXPECT_EQ(d["scene"]["index"], 3);
@@ -182,10 +188,11 @@ TEST_F(Road, LogoLoadingLevelOneNextLevelTwoRetryLevelTwoAgain) {
       if (text.rfind("Event Debug Level ", 0) == 0) analytics.push_back(text);
       EXPECT_NE(line["level"], "error") << text;
     }
-    EXPECT_EQ(analytics, (std::vector<std::string>{
-                             "Event Debug Level Start Level_001", "Event Debug Level Win Level_001",
-                             "Event Debug Level Start Level_002", "Event Debug Level Fail Level_002",
-                             "Event Debug Level Start Level_002"}));
+    EXPECT_EQ(analytics,
+              (std::vector<std::string>{
+                  "Event Debug Level Start Level_001", "Event Debug Level Win Level_001",
+                  "Event Debug Level Start Level_002", "Event Debug Level Fail Level_002",
+                  "Event Debug Level Start Level_002"}));
     // The labels of the level being played, and the pre-game screen the last press hid.
     EXPECT_EQ(TextAt(d, "GameCanvas/InGameCanvas/Restricted/Level/LevelBadge/LevelNumber"), "#2");
     EXPECT_EQ(TextAt(d, "GameCanvas/InGameCanvas/Restricted/InGame/InGameProgress"),

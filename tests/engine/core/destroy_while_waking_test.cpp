@@ -23,7 +23,8 @@ TEST(DestroyWhileWaking, AnObjectDestroyedFromOnCreateGoesAfterItsHooksOutsideAF
   engine::SceneObject& alone = e.CreateObject("Alone");
   const auto life = alone.LifeToken();
   alone.AddComponent<SelfDestroying>();
-  EXPECT_FALSE(*life) << "outside a frame and any construction, it goes before AddComponent returns";
+  EXPECT_FALSE(*life)
+      << "outside a frame and any construction, it goes before AddComponent returns";
 
   // Inside a construction scope, as a scene or a template is built: the rest is still woken.
   engine::SceneObject* kept = nullptr;

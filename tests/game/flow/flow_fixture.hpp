@@ -30,7 +30,7 @@ inline std::size_t HubHandlers() {
 }
 
 /// What a scene of the list holds.
-struct SceneSpec {
+struct SceneSetup {
   hopfill::SceneTypes type = hopfill::SceneTypes::Game;
   bool interstitial = false;
   bool withGameManager = true;
@@ -39,9 +39,9 @@ struct SceneSpec {
   std::function<void(engine::Engine&)> extra;
 };
 
-inline SceneSpec Scene(hopfill::SceneTypes type, bool interstitial = false,
-                       std::function<void(engine::Engine&)> extra = nullptr) {
-  SceneSpec s;
+inline SceneSetup Scene(hopfill::SceneTypes type, bool interstitial = false,
+                        std::function<void(engine::Engine&)> extra = nullptr) {
+  SceneSetup s;
   s.type = type;
   s.interstitial = interstitial;
   s.extra = std::move(extra);
@@ -69,19 +69,19 @@ class FlowFixture : public ::testing::Test {
   engine::Engine& E() { return world_->Engine(); }
   testing_world::TestWorld& W() { return *world_; }
 
-  /// Installs one scene per spec, named "scene<index>".
-  void SetScenes(std::vector<SceneSpec> specs) {
+  /// Installs one scene per setup, named "scene<index>".
+  void SetScenes(std::vector<SceneSetup> setups) {
     std::vector<engine::SceneEntry> entries;
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-      SceneSpec spec = specs[i];
-      entries.push_back({"scene" + std::to_string(i), [spec](engine::Engine& e, engine::Scene&) {
+    for (std::size_t i = 0; i < setups.size(); ++i) {
+      SceneSetup setup = setups[i];
+      entries.push_back({"scene" + std::to_string(i), [setup](engine::Engine& e, engine::Scene&) {
                            engine::SceneObject& o = e.CreateObject("Managers");
                            auto& s = o.AddComponent<hopfill::SceneSystem>();
-                           s.sceneType = spec.type;
-                           s.interstitialLoadingScene = spec.interstitial;
-                           if (spec.withGameManager) o.AddComponent<hopfill::GameManager>();
-                           if (spec.withSdkManager) o.AddComponent<hopfill::SDKManager>();
-                           if (spec.extra) spec.extra(e);
+                           s.sceneType = setup.type;
+                           s.interstitialLoadingScene = setup.interstitial;
+                           if (setup.withGameManager) o.AddComponent<hopfill::GameManager>();
+                           if (setup.withSdkManager) o.AddComponent<hopfill::SDKManager>();
+                           if (setup.extra) setup.extra(e);
                          }});
     }
     E().SetSceneList(std::move(entries));

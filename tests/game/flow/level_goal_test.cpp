@@ -53,9 +53,10 @@ TEST(LevelGoal, RestingOnTheGoalWinsAndClicksNextAfterThePause) {
   w.Step();
   ASSERT_NE(w.Player(), nullptr);
   // The marker stands over the goal cell.
-  ASSERT_TRUE(s.goal->marker);
-  EXPECT_FLOAT_EQ(s.goal->marker->Transform().Position().x, 3.0f);
-  EXPECT_FLOAT_EQ(s.goal->marker->Transform().Position().z, 1.0f);
+  ASSERT_NE(s.goal->ShownMarker(), nullptr);
+  EXPECT_FALSE(s.goal->marker) << "the authored field stays empty";
+  EXPECT_FLOAT_EQ(s.goal->ShownMarker()->Transform().Position().x, 3.0f);
+  EXPECT_FLOAT_EQ(s.goal->ShownMarker()->Transform().Position().z, 1.0f);
   // Sliding right stops against the wall at (3, 1).
   w.TapKey(engine::Key::D);
   w.Step(5);
@@ -177,6 +178,22 @@ TEST(LevelGoal, AGoalOnAWallOrOffTheBoardIsAnErrorAtStart) {
     for (const auto& l : w.LogLines()) errors += l.level == engine::LogLevel::Error ? 1 : 0;
     EXPECT_EQ(errors, c.error ? 1 : 0);
   }
+}
+
+TEST(LevelGoal, ALiveEditOfTheGoalMovesItsMarkerAndAnAuthoredMarkerIsUsed) {
+  BoardWorld w(kFrame);
+  w.AddBoard(board_test::MapImage({"....", "R..."}));
+  GoalScene s;
+  AddGoal(w, s, 1, 1);
+  engine::SceneObject& flag = w.Engine().CreateObject("Flag");
+  s.goal->marker = flag;
+  w.Step();
+  EXPECT_EQ(s.goal->ShownMarker(), &flag);
+  EXPECT_EQ(s.goal->Object().Transform().ChildCount(), 0) << "no marker made";
+  s.goal->goalX = 3;
+  w.Engine().NotifyAuthoringChange(*s.goal);
+  EXPECT_FLOAT_EQ(flag.Transform().Position().x, 3.0f);
+  EXPECT_FLOAT_EQ(flag.Transform().Position().z, 1.0f);
 }
 
 TEST(MoveCounter, CountsSlidesNotKeysThatMoveNothing) {

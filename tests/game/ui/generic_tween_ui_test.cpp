@@ -1,3 +1,5 @@
+#include "game/ui/generic_tween_ui.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 
 #include "engine/core/time.hpp"
 #include "engine/ui/rect_transform.hpp"
-#include "game/ui/generic_tween_ui.hpp"
 #include "tests/game/ui/ui_fixture.hpp"
 
 namespace {
@@ -67,7 +68,10 @@ TEST_F(TweenUi, PositionAndScaleJumpToTheirStartAndPlayTogetherOnce) {
 }
 
 TEST_F(TweenUi, TheRotationStartsAtTheEndRotationAndTurnsBackToTheStartRotation) {
-  Element({{"_posChange", false}, {"_rotChange", true}, {"_startRot", {0, 0, 0}}, {"_endRot", {0, 0, 90}},
+  Element({{"_posChange", false},
+           {"_rotChange", true},
+           {"_startRot", {0, 0, 0}},
+           {"_endRot", {0, 0, 90}},
            {"_animationEase", "InOutQuad"}});
   W().Step();
   EXPECT_NEAR(RotZ(), 90.0f, 1.0f);
@@ -94,7 +98,8 @@ TEST_F(TweenUi, OnlyARealTimeElementKeepsPlayingWhileGameTimeIsStopped) {
   for (const bool realTime : {false, true}) {
     SCOPED_TRACE(realTime);
     engine::Time::SetTimeScale(1.0f);
-    Element({{"_isIndependentFromTimeScale", realTime}, {"_startPos", {0, 0}}, {"_endPos", {100, 0}}});
+    Element(
+        {{"_isIndependentFromTimeScale", realTime}, {"_startPos", {0, 0}}, {"_endPos", {100, 0}}});
     W().Step();
     engine::Time::SetTimeScale(0.0f);
     const float before = Pos().x;

@@ -1,3 +1,5 @@
+#include "game/ui/level_panels.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 #include "engine/io/settings.hpp"
 #include "game/flow/event_manager.hpp"
 #include "game/save/resource.hpp"
-#include "game/ui/level_panels.hpp"
 #include "tests/game/ui/ui_fixture.hpp"
 
 namespace {
@@ -34,7 +35,8 @@ class OrderProbe {
 
  private:
   void Note(const char* what) {
-    seen.push_back(std::string(what) + "@" + std::to_string(engine::Settings::GetInt("CurrentLevel", 1)));
+    seen.push_back(std::string(what) + "@" +
+                   std::to_string(engine::Settings::GetInt("CurrentLevel", 1)));
   }
   void Win() { Note("win"); }
   void Lose() { Note("lose"); }
@@ -112,13 +114,15 @@ TEST_F(UiFixture, TheLevelCounterShowsAHashAndTheStoredLevel) {
     SetScenes({SceneTypes::Game});
     E().LoadSceneNow(0);
     W().Step();
-    EXPECT_EQ(Get<engine::Text>(ui_test::kInGame + "/Restricted/Level/LevelBadge/LevelNumber").GetText(),
-              c.shown);
+    EXPECT_EQ(
+        Get<engine::Text>(ui_test::kInGame + "/Restricted/Level/LevelBadge/LevelNumber").GetText(),
+        c.shown);
   }
 }
 
 TEST_F(UiFixture, TheLevelTextViewerFollowsItsCounterWhileEnabled) {
-  auto& counter = dynamic_cast<hopfill::Resource&>(Loader().LoadAsset("save/assets/LevelCounter.json"));
+  auto& counter =
+      dynamic_cast<hopfill::Resource&>(Loader().LoadAsset("save/assets/LevelCounter.json"));
   counter.SetAmount(3);
   SetScenes({SceneTypes::Game});
   E().LoadSceneNow(0);

@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/scene_object.hpp"
@@ -32,9 +32,9 @@ inline const std::string kTemplate = "prefabs/game_ui.json";
 
 inline std::size_t HubHandlers() {
   using hopfill::EventManager;
-  return EventManager::OnSceneStart.SubscriberCount() + EventManager::OnGameStart.SubscriberCount() +
-         EventManager::OnWin.SubscriberCount() + EventManager::OnLose.SubscriberCount() +
-         EventManager::OnSceneEnd.SubscriberCount();
+  return EventManager::OnSceneStart.SubscriberCount() +
+         EventManager::OnGameStart.SubscriberCount() + EventManager::OnWin.SubscriberCount() +
+         EventManager::OnLose.SubscriberCount() + EventManager::OnSceneEnd.SubscriberCount();
 }
 
 /// Counts the hub's win, lose, game-start and scene-end raises while it lives.
@@ -86,8 +86,8 @@ class UiFixture : public ::testing::Test {
       }
     });
     hopfill::RegisterGameTypes(registry_);
-    loader_ = std::make_unique<engine::DataLoader>(E(), registry_,
-                                                   testing_world::SourceDir() + "/data");
+    loader_ =
+        std::make_unique<engine::DataLoader>(E(), registry_, testing_world::SourceDir() + "/data");
   }
   ~UiFixture() override {
     world_.reset();
@@ -112,12 +112,13 @@ class UiFixture : public ::testing::Test {
     std::vector<engine::SceneEntry> entries;
     for (std::size_t i = 0; i < kinds.size(); ++i) {
       const hopfill::SceneTypes kind = kinds[i];
-      entries.push_back({"scene" + std::to_string(i), [kind, build](engine::Engine& e, engine::Scene&) {
-                           engine::SceneObject& o = e.CreateObject("Managers");
-                           o.AddComponent<hopfill::SceneSystem>().sceneType = kind;
-                           o.AddComponent<hopfill::GameManager>();
-                           build(e);
-                         }});
+      entries.push_back(
+          {"scene" + std::to_string(i), [kind, build](engine::Engine& e, engine::Scene&) {
+             engine::SceneObject& o = e.CreateObject("Managers");
+             o.AddComponent<hopfill::SceneSystem>().sceneType = kind;
+             o.AddComponent<hopfill::GameManager>();
+             build(e);
+           }});
     }
     E().SetSceneList(std::move(entries));
   }
@@ -171,7 +172,9 @@ class UiFixture : public ::testing::Test {
 // Paths of the shipped template.
 inline const std::string kInGame = "GameCanvas/InGameCanvas";
 inline const std::string kPanel = kInGame + "/NonRestricted/LevelEndPanel";
-inline const std::string kNextLevelButton = kInGame + "/Restricted/EndGame/WinGroup/NextLevelButton";
-inline const std::string kLoseLevelButton = kInGame + "/Restricted/EndGame/LoseGroup/LoseLevelButton";
+inline const std::string kNextLevelButton =
+    kInGame + "/Restricted/EndGame/WinGroup/NextLevelButton";
+inline const std::string kLoseLevelButton =
+    kInGame + "/Restricted/EndGame/LoseGroup/LoseLevelButton";
 
 }  // namespace ui_test

@@ -1,3 +1,5 @@
+#include "game/ui/ui_manager.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/io/json_reader.hpp"
@@ -5,7 +7,6 @@
 #include "game/flow/event_manager.hpp"
 #include "game/save/resource.hpp"
 #include "game/ui/level_panels.hpp"
-#include "game/ui/ui_manager.hpp"
 #include "tests/game/ui/ui_fixture.hpp"
 
 namespace {
@@ -140,8 +141,7 @@ TEST_F(UiFixture, AMissingElementOnAPathRefusesTheFileWithThatPath) {
     return root["children"][2]["children"][1]["children"][2]["children"][0];
   };
   const Case cases[] = {
-      {"no next-level button",
-       [&](engine::Json& root) { winGroup(root).erase("children"); },
+      {"no next-level button", [&](engine::Json& root) { winGroup(root).erase("children"); },
        "the UI manager's path 2/1/2/0/0 (nexLevelButton) leads to no element: "
        "\"GameCanvas/InGameCanvas/Restricted/EndGame/WinGroup\" has 0 children, so no child 0"},
       {"a next-level element without a button",
@@ -153,7 +153,10 @@ TEST_F(UiFixture, AMissingElementOnAPathRefusesTheFileWithThatPath) {
        "\"GameCanvas/InGameCanvas/Restricted/EndGame/WinGroup/NextLevelButton\", which has no "
        "Button component"},
       {"no loading canvas and after",
-       [&](engine::Json& root) { auto& kids = root["children"]; kids.erase(kids.begin() + 1, kids.end()); },
+       [&](engine::Json& root) {
+         auto& kids = root["children"];
+         kids.erase(kids.begin() + 1, kids.end());
+       },
        "the UI manager's path 1 (loadingCanvas) leads to no element: \"GameCanvas\" has 1 child, "
        "so no child 1"},
   };
@@ -173,6 +176,15 @@ TEST_F(UiFixture, AMissingElementOnAPathRefusesTheFileWithThatPath) {
   }
   EXPECT_NO_THROW((void)Loader().LoadSceneText(
       engine::Json{{"objects", engine::Json::array({shipped})}}.dump(), "scenes/whole_ui.json"));
+  // An instance of the template that adds a child under its root and sets the manager's canvas
+  // again (so the paths are checked in the scene): the template's own children keep their places.
+  const engine::Json manager = {{"type", "UIManager"}, {"fields", {{"gameCanvas", "GameCanvas"}}}};
+  const engine::Json instance = {
+      {"objects",
+       engine::Json::array({{{"template", ui_test::kTemplate},
+                             {"components", engine::Json::array({manager})},
+                             {"children", engine::Json::array({{{"name", "Extra"}}})}}})}};
+  EXPECT_NO_THROW((void)Loader().LoadSceneText(instance.dump(), "scenes/ui_instance.json"));
 }
 
 TEST_F(UiFixture, AHierarchyBuiltInCodeWithAMissingElementIsReportedNotACrash) {
@@ -186,12 +198,12 @@ TEST_F(UiFixture, AHierarchyBuiltInCodeWithAMissingElementIsReportedNotACrash) {
   Loader().ApplyFields(*At("Short").GetComponent<hopfill::UIManager>(), {{"gameCanvas", "Short"}});
   W().Step();
   EXPECT_EQ(W().CountLog("UIManager on Short: no element at 1 (loadingCanvas) under Short"), 1);
-  EXPECT_EQ(W().CountLog("UIManager on Short: no element at 2/1/2/0/0 (nexLevelButton) under Short"), 1);
+  EXPECT_EQ(
+      W().CountLog("UIManager on Short: no element at 2/1/2/0/0 (nexLevelButton) under Short"), 1);
   EXPECT_FALSE(At("Short/Logo").ActiveSelf()) << "what was found is still used";
 
-  SetScenes({SceneTypes::Game}, [](engine::Engine& e) {
-    e.CreateObject("Bare").AddComponent<hopfill::UIManager>();
-  });
+  SetScenes({SceneTypes::Game},
+            [](engine::Engine& e) { e.CreateObject("Bare").AddComponent<hopfill::UIManager>(); });
   E().LoadSceneNow(0);
   W().Step();
   EXPECT_EQ(W().CountLog("UIManager on Bare: gameCanvas is not set, so no element of the interface "
