@@ -311,9 +311,14 @@ TEST_F(Levels, EveryLevelIsAPuzzleWhoseShortestSolutionItsScriptPlays) {
   }
 }
 
-// The sanitizer build plays each losing script too only where that costs little: the solutions are
-// the proof that no level is unwinnable, and they run everywhere.
-#if defined(__SANITIZE_ADDRESS__)
+// Under the sanitizers (about ten times slower) only the solutions are played: they are the proof
+// that no level is unwinnable. The release build plays the losing scripts too.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOPFILL_LEVELS_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(HOPFILL_LEVELS_UNDER_ASAN)
 constexpr bool kPlayLosingScripts = false;
 #else
 constexpr bool kPlayLosingScripts = true;
