@@ -267,6 +267,26 @@ TEST_F(Levels, EveryLevelIsAPuzzleWhoseShortestSolutionItsScriptPlays) {
             engine::LoadPng(Data() + "/" + rp["recordedClosedAreas"][s].get<std::string>());
         EXPECT_EQ(mask.Width(), board.width);
         EXPECT_EQ(mask.Height(), board.height);
+        // Marked in the registry's colour for the character's kind (blue and green swapped),
+        // never on a wall (it would become floor), and transparent elsewhere.
+        const std::string colour = rp["color"];
+        const engine::Color mark = colour == "blue"    ? engine::Color{0, 1, 0, 1}
+                                   : colour == "green" ? engine::Color{0, 0, 1, 1}
+                                   : colour == "red"   ? engine::Color{1, 0, 0, 1}
+                                                       : engine::Color{1, 1, 0, 1};
+        int marked = 0;
+        for (int y = 0; y < mask.Height(); ++y) {
+          for (int x = 0; x < mask.Width(); ++x) {
+            const engine::Color p = mask.GetPixel(x, y);
+            if (p == mark) {
+              ++marked;
+              EXPECT_TRUE(board.Floor(x, y)) << "stage " << s << " marks the wall at " << x << "," << y;
+            } else {
+              EXPECT_EQ(p.a, 0.0f) << "stage " << s << " has a stray pixel at " << x << "," << y;
+            }
+          }
+        }
+        EXPECT_GT(marked, 0) << "stage " << s << " claims nothing";
         ASSERT_FALSE(stages[s]["recordedSteps"].empty());
         for (const json& step : stages[s]["recordedSteps"]) {
           const Cell at{step[0].get<int>(), step[1].get<int>()};
