@@ -59,10 +59,10 @@ LEVELS = [
     dict(n=9, w=12, h=15, walls=0.21, seed=91, slides=(6, 7),
          chars=["blue", "green", "yellow", "red"], claims=6, first=1.7, per=1.0, slack=1.4,
          dashes=2, death=False),
-    dict(n=10, w=12, h=16, walls=0.22, seed=101, slides=(7, 7),
+    dict(n=10, trap=False, w=12, h=16, walls=0.22, seed=101, slides=(7, 7),
          chars=["blue", "green", "yellow", "red"], claims=6, first=1.6, per=0.95, slack=1.3,
          dashes=2, death=True),
-    dict(n=11, w=13, h=17, walls=0.22, seed=111, slides=(7, 8),
+    dict(n=11, trap=False, w=13, h=17, walls=0.22, seed=111, slides=(7, 8),
          chars=["blue", "green", "yellow", "red"], claims=7, first=1.5, per=0.9, slack=1.2,
          dashes=3, death=True),
     dict(n=12, w=14, h=18, walls=0.22, seed=121, slides=(8, 9),
@@ -321,11 +321,25 @@ def build(lv):
     corners.sort(key=lambda c: -(abs(c[0] - start[0]) + abs(c[1] - start[1])))
     protected = set(rests) | {goal}
     radius = 1 if n <= 2 else 2
+    # Stage i claims around the i-th resting cell of the solution, `slack` seconds after the pace
+    # player has left it; the last claims go round again to keep the pressure on.
+    targets = [(rests[i % len(keys)],
+                (presses[i % len(keys)] * DT) + lv["slack"] + (i // len(keys)) * 1.0)
+               for i in range(lv["claims"])]
+    if n >= 3 and lv.get("trap", True):
+        # A trap: the resting cell of a wrong first slide is claimed soon after a player who took
+        # it would have come to rest there.
+        wrong = [board.slide(start, d) for d in "wasd" if d != keys[0]]
+        wrong = [p[-1] for p in wrong if p and p[-1] not in protected]
+        if wrong:
+            trap = max(wrong, key=lambda c: (abs(c[0] - start[0]) + abs(c[1] - start[1]), c))
+            protected.add(trap)
+            targets.append((trap, presses[0] * DT + lv["slack"]))
+    targets.sort(key=lambda t: t[1])
     for k, (ch, corner) in enumerate(zip(chars, corners)):
         # On the floor the ball's start is connected to, so it can walk to every claim; from a
         # corner, or nearer when its first claim comes too soon for a walk from there.
-        centre = rests[k % len(keys)]
-        want = presses[k % len(keys)] * DT + lv["slack"]
+        centre, want = targets[k % len(targets)]
         to_centre = board.reach(centre, {goal})
         cells = sorted((c for c in board.walk_area(start) if c not in protected
                         and all(c != o["pos"] for o in chars)
@@ -334,12 +348,7 @@ def build(lv):
         soon = [c for c in cells if to_centre.dist[c] <= want * speed * (0.45 if lv["dashes"] else 0.7)]
         ch["pos"] = (soon or cells)[0]
     claims = []
-    # Stage i claims around the i-th resting cell of the solution, `slack` seconds after the pace
-    # player has left it; the last claims go round again to keep the pressure on.
-    for i in range(lv["claims"]):
-        centre_i = i % len(keys)
-        centre = rests[centre_i]
-        want = (presses[centre_i] * DT) + lv["slack"] + (i // len(keys)) * 1.0
+    for i, (centre, want) in enumerate(targets):
         ch = chars[i % len(chars)]
         plan = None
         ends_before = Walker.stage_ends(ch["stages"], ch["dashes"], speed) if ch["stages"] else []
@@ -523,7 +532,7 @@ def write(lv, made):
         if d == made["keys"][0] or not path:
             continue
         for t, _, area in sorted(made["claims"], key=lambda c: c[0]):
-            if t > first * DT + 0.3 and path[-1] in area and not (set(path) & made["trails"]):
+            if t > first * DT + 0.3 and path[-1] in area and path[-1] not in made["trails"]:
                 if lose is None or t < lose[1]:
                     lose = (d, t)
                 break
