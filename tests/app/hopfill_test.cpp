@@ -195,6 +195,13 @@ TEST_F(Scenario, BadUsageAndBadDataExitWithTheirStatusAndMessage) {
 
 /// A checksum of everything under a folder: names, kinds, link targets and contents, so a test
 /// can tell a folder was left exactly as it was.
+// The shipped data with its first level replaced by a fixed one (two characters on a 10 x 12
+// board, the shipped templates), so the cases that edit a level's file know its text.
+void UseFirstLevelFixture(const std::string& data) {
+  fs::copy(testing_world::TestData("app/first_level"), data,
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
 std::uint64_t FolderChecksum(const std::string& dir) {
   std::uint64_t h = 1469598103934665603ull;
   auto mix = [&h](const std::string& bytes) {
@@ -396,6 +403,7 @@ TEST_F(Scenario, HostileFilesAndPathsAreRefusedOrServedAndNothingElseChanges) {
     fs::remove_all(dir);
     fs::create_directories(dir + "/save");
     fs::copy(shipped, dir + "/data", fs::copy_options::recursive);
+    UseFirstLevelFixture(dir + "/data");
     std::vector<std::string> args = c.setUp(dir);
     args.insert(args.begin(), {"--data", dir + "/data"});
     const std::uint64_t data = FolderChecksum(dir + "/data");
@@ -425,6 +433,7 @@ TEST_F(Scenario, HostileFilesAndPathsAreRefusedOrServedAndNothingElseChanges) {
 TEST_F(Scenario, ARouteRecordedOnATemplateInstanceGoesBackAndTheLevelStillStarts) {
   const std::string data = tmp + "/data";
   fs::copy(testing_world::SourceDir() + "/data", data, fs::copy_options::recursive);
+  UseFirstLevelFixture(data);
   const std::string level = data + "/scenes/game01.json";
   SetField(level, "\"color\": \"green\",", "\"color\": \"green\", \"isRecording\": true,");
   // The scene lives elsewhere and is linked in: the link must stay a link.
