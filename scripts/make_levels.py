@@ -501,7 +501,8 @@ def write(lv, made):
          "rotation": [62, 0, 0],
          "components": [{"type": "Camera", "fields": {"fieldOfView": 60,
                                                        "background": [0.19, 0.3, 0.47, 1]}},
-                        {"type": "BoardCamera", "fields": {"margin": 0.05}}]},
+                        {"type": "BoardCamera",
+                         "fields": {"margin": 0.03, "insetTop": 0.18, "insetBottom": 0.14}}]},
         {"name": "Board", "components": [
             {"type": "TileManager", "fields": {"mapSprite": f"levels/level{n:02d}/map.png"}},
             {"type": "MapGeneration", "fields": {

@@ -18,6 +18,10 @@ class BoardCamera : public engine::Component {
  public:
   bool fixedCamera = false;  // = false; true: the camera stays where the scene put it
   float margin = 0.05f;      // = 0.05; the frame's share kept free on each side (0 to 0.45)
+  // = 0 each; the share of the frame's height that the interface covers at its top and bottom
+  // (a level's header and its buttons): the board is framed in the band between them.
+  float insetTop = 0.0f;
+  float insetBottom = 0.0f;
 
   void OnLateUpdate() override;
 
@@ -25,10 +29,11 @@ class BoardCamera : public engine::Component {
   /// to the tops of raised walls and the sliding player.
   static void BoardBounds(int width, int height, engine::Vec3& lo, engine::Vec3& hi);
   /// Places `camera` (its transform's rotation kept) so that the box [lo, hi] fits a frame of
-  /// `aspect` (width / height) with `margin` of the frame free on each side; for an orthographic
+  /// `aspect` (width / height) with `margin` of the frame free on each side, inside the band
+  /// that `insetTop` and `insetBottom` (shares of the frame's height) leave; for an orthographic
   /// camera it sets the size instead of the distance. Nothing happens for an empty box.
   static void Fit(engine::Camera& camera, const engine::Vec3& lo, const engine::Vec3& hi,
-                  float aspect, float margin);
+                  float aspect, float margin, float insetTop = 0.0f, float insetBottom = 0.0f);
 };
 
 }  // namespace hopfill

@@ -110,7 +110,9 @@ void RegisterBoardTypes(engine::TypeRegistry& r) {
 
   r.RegisterComponent<BoardCamera>("BoardCamera")
       .Field("fixedCamera", &BoardCamera::fixedCamera)
-      .Field("margin", &BoardCamera::margin);
+      .Field("margin", &BoardCamera::margin)
+      .Field("insetTop", &BoardCamera::insetTop)
+      .Field("insetBottom", &BoardCamera::insetBottom);
 }
 
 }  // namespace hopfill

@@ -12,6 +12,7 @@
 #include "engine/core/scene_object.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/ui/canvas.hpp"
+#include "game/board/board_camera.hpp"
 #include "tests/engine/render/render_fixture.hpp"
 #include "tests/game/window/shipped_game.hpp"
 
@@ -31,7 +32,9 @@ engine::Vec3 HalfExtents(const std::string& mesh) {
 }
 
 // The renderers whose box reaches outside the frame, by path, for the failure message.
-std::string OutsideTheFrame(engine::Engine& e, const engine::render::View& view, int& drawn) {
+// `low` and `high` bound the frame's vertical range (-1 .. 1 is the whole frame).
+std::string OutsideTheFrame(engine::Engine& e, const engine::render::View& view, float low,
+                            float high, int& drawn) {
   std::string outside;
   drawn = 0;
   const engine::Mat4 viewProjection = view.projection * view.view;
@@ -43,7 +46,8 @@ std::string OutsideTheFrame(engine::Engine& e, const engine::render::View& view,
     for (int i = 0; i < 8; ++i) {
       const engine::Vec4 corner(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z, 1.0f);
       const engine::Vec4 clip = viewProjection * world * corner;
-      const bool inside = clip.w > 0 && std::fabs(clip.x) <= clip.w && std::fabs(clip.y) <= clip.w;
+      const bool inside = clip.w > 0 && std::fabs(clip.x) <= clip.w && clip.y >= low * clip.w &&
+                          clip.y <= high * clip.w;
       if (!inside) {
         outside += " " + r->Transform().Path();
         break;
@@ -106,10 +110,14 @@ TEST(BoardFraming, EveryGameSceneShowsItsWholeBoardInPortraitLandscapeAndNarrowW
       ASSERT_NE(camera, nullptr);
       const engine::render::View view = engine::render::MakeView(
           camera, window->Width(), window->Height(), engine::Vec3(1), engine::Vec3(-1));
+      // The board keeps out of the bands the interface covers at the top and the bottom.
+      const auto* fit = camera->Object().GetComponent<hopfill::BoardCamera>();
+      ASSERT_NE(fit, nullptr) << "the game scene's camera does not frame its board";
       int drawn = 0;
-      const std::string outside = OutsideTheFrame(e, view, drawn);
+      const std::string outside = OutsideTheFrame(e, view, -1.0f + 2.0f * fit->insetBottom,
+                                                  1.0f - 2.0f * fit->insetTop, drawn);
       EXPECT_GT(drawn, 1) << "nothing of the board is drawn";
-      EXPECT_EQ(outside, "") << "reaching outside the frame:";
+      EXPECT_EQ(outside, "") << "reaching outside the frame or under the interface:";
       EXPECT_EQ(EdgePixelsNotBackground(window->ReadFrame(), camera->background), 0)
           << "the board touches the frame's edge";
     }
