@@ -148,26 +148,18 @@ TEST_F(Road, LogoLoadingLevelOneNextLevelTwoRetryLevelTwoAgain) {
 
     // Level 1 from frame 113 (1 s of logo, 0.5 s and the background load of the loading scene,
     // which builds the level's objects a few a frame).
-    // Each start is a mouse press (the press-to-start screen reads the primary mouse button);
-    // the panel's buttons are pressed with a finger.
-    const auto mouse = [](int frame, const json& at, const char* button) {
-      json f = {{"frame", frame}, {"mouse", {{"position", at}}}};
-      f["mouse"][button] = json::array({0});
-      return f;
-    };
+    // Every press is a finger on the screen, as on a phone: the first touch is the primary
+    // pointer, so it starts the level as it presses the panel's buttons.
     const auto finger = [](int frame, const json& at, const char* phase) {
       json t = {{"id", 0}, {"phase", phase}, {"position", at}};
       return json{{"frame", frame}, {"touches", json::array({t})}};
-    };
-    const auto tap = [&](int frame, const json& at) {
-      return json::array({mouse(frame, at, "down"), mouse(frame + 2, at, "up")});
     };
     const auto touch = [&](int frame, const json& at) {
       return json::array({finger(frame, at, "began"), finger(frame + 2, at, "ended")});
     };
     json frames = json::array();
-    for (const json& part : {tap(130, anywhere), touch(140, At(next)), tap(160, anywhere),
-                             touch(170, At(retry)), tap(190, anywhere)}) {
+    for (const json& part : {touch(130, anywhere), touch(140, At(next)), touch(160, anywhere),
+                             touch(170, At(retry)), touch(190, anywhere)}) {
       for (const json& f : part) frames.push_back(f);
     }
     std::ofstream(tmp + "/road.json") << json{
