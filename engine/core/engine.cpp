@@ -518,13 +518,13 @@ void Engine::StepBackgroundLoad() {
   inFrame_ = wasInFrame;
   active_ = std::move(staged_);
   fixedAccumulator_ = 0;
+  load->progress_ = 1.0f;
+  load->done_ = true;
   {
     ConstructionScope scope(*this);  // wakes them in creation order, as a direct load does
     awakeQueue_.insert(awakeQueue_.end(), stagedAwake_.begin(), stagedAwake_.end());
     stagedAwake_.clear();
   }
-  load->progress_ = 1.0f;
-  load->done_ = true;
 }
 
 void Engine::DropBackgroundLoad() {

@@ -1,6 +1,7 @@
 #pragma once
 // A scene: the objects that live and die together. The engine has one active scene and one
 // scene of objects kept alive across loads.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
