@@ -79,6 +79,7 @@ Engine::~Engine() {
     extensions_.pop_back();
   }
   // Objects go without their hooks: the run is over. References see them as destroyed.
+  staged_.reset();
   active_.reset();
   kept_.reset();
   assets_.clear();
@@ -261,7 +262,7 @@ void Engine::NotifyQuit() {
 // ---- objects ----------------------------------------------------------------------------------
 
 SceneObject& Engine::CreateObject(std::string name, Transform* parent) {
-  Scene& scene = parent ? parent->Object().OwnerScene() : *active_;
+  Scene& scene = parent ? parent->Object().OwnerScene() : TargetScene();
   auto object = std::make_unique<SceneObject>(*this, scene, std::move(name));
   SceneObject& ref = *object;
   scene.objects_.push_back(std::move(object));
@@ -274,7 +275,7 @@ SceneObject& Engine::Instantiate(const ObjectTemplate& tmpl, const Vec3& positio
                                  const Quat& rotation, Transform* parent) {
   HOPFILL_ASSERT(static_cast<bool>(tmpl.build), "Instantiate() got a template without a builder");
   ConstructionScope scope(*this);
-  SceneObject& root = tmpl.build(*this, parent ? parent->Object().OwnerScene() : *active_);
+  SceneObject& root = tmpl.build(*this, parent ? parent->Object().OwnerScene() : TargetScene());
   if (parent) root.Transform().SetParent(parent, true);
   root.Transform().SetPosition(position);
   root.Transform().SetRotation(rotation);
@@ -540,7 +541,7 @@ void Engine::LoadSceneNow(int index) {
 
 void Engine::LoadSceneNow(const SceneEntry& entry) { ActivateScene(-1, entry.build, entry.name); }
 
-std::shared_ptr<const AsyncLoad> Engine::LoadSceneAsync(int index, int frames) {
+std::shared_ptr<const AsyncLoad> Engine::LoadSceneAsync(int index, int stepsPerFrame) {
   auto load = std::make_shared<AsyncLoad>();
   load->index_ = index;
   if (index < 0 || index >= SceneCount()) {
@@ -548,37 +549,99 @@ std::shared_ptr<const AsyncLoad> Engine::LoadSceneAsync(int index, int frames) {
     load->done_ = true;
     return load;
   }
-  load->framesTotal_ = std::max(1, frames);
-  load->framesLeft_ = load->framesTotal_;
+  if (asyncLoad_) DropBackgroundLoad();
+  const SceneEntry& entry = sceneList_[static_cast<std::size_t>(index)];
+  staged_ = std::make_unique<Scene>(entry.name, index);
+  load->stepsPerFrame_ = std::max(1, stepsPerFrame);
+  if (entry.steps) {
+    load->steps_ = entry.steps(*this, *staged_);
+  } else if (entry.build) {
+    load->steps_.push_back([this, build = entry.build] { build(*this, *staged_); });
+  }
   asyncLoad_ = load;
   return load;
 }
 
 void Engine::ApplyPendingLoad() {
-  if (asyncLoad_ && !asyncLoad_->done_ && pendingLoad_ < 0) {
-    auto load = asyncLoad_;
-    --load->framesLeft_;
-    load->progress_ =
-        1.0f - static_cast<float>(load->framesLeft_) / static_cast<float>(load->framesTotal_);
-    if (load->framesLeft_ <= 0) {
-      load->progress_ = 1.0f;
-      asyncLoad_.reset();
-      LoadSceneNow(load->index_);
-      load->done_ = true;
-    }
-  }
+  if (asyncLoad_ && pendingLoad_ < 0) StepBackgroundLoad();
   if (pendingLoad_ >= 0) {
     const int index = pendingLoad_;
     pendingLoad_ = -1;
-    if (asyncLoad_) {  // a direct load wins over one in the background
-      asyncLoad_->done_ = true;
-      asyncLoad_.reset();
-    }
-    LoadSceneNow(index);
+    LoadSceneNow(index);  // a direct load wins over one in the background
   }
 }
 
+void Engine::StepBackgroundLoad() {
+  const std::shared_ptr<AsyncLoad> load = asyncLoad_;
+  const std::size_t total = load->steps_.size();
+  const std::size_t end =
+      std::min(total, load->stepsDone_ + static_cast<std::size_t>(load->stepsPerFrame_));
+  {
+    // The steps' components queue as in any construction, then wait with the scene: the old
+    // scene's construction scopes of later frames must not wake them.
+    struct Building {
+      Engine& e;
+      std::size_t queued;
+      explicit Building(Engine& engine) : e(engine), queued(engine.awakeQueue_.size()) {
+        e.buildTarget_ = e.staged_.get();
+        ++e.constructionDepth_;
+      }
+      ~Building() {
+        const auto from = e.awakeQueue_.begin() + static_cast<std::ptrdiff_t>(queued);
+        e.stagedAwake_.insert(e.stagedAwake_.end(), from, e.awakeQueue_.end());
+        e.awakeQueue_.erase(from, e.awakeQueue_.end());
+        --e.constructionDepth_;
+        e.buildTarget_ = nullptr;
+      }
+      Building(const Building&) = delete;
+      Building& operator=(const Building&) = delete;
+    };
+    try {
+      Building building(*this);
+      while (load->stepsDone_ < end) {
+        // Taken off the list first: a step's state goes once it has run.
+        const std::function<void()> step = std::move(load->steps_[load->stepsDone_]);
+        ++load->stepsDone_;
+        step();
+      }
+    } catch (...) {
+      DropBackgroundLoad();  // a half-built scene never becomes active
+      throw;
+    }
+  }
+  if (load->stepsDone_ < total) {
+    load->progress_ = static_cast<float>(load->stepsDone_) / static_cast<float>(total);
+    return;
+  }
+
+  asyncLoad_.reset();
+  load->steps_.clear();
+  const bool wasInFrame = inFrame_;
+  inFrame_ = true;  // destroys below are collected, then flushed together
+  for (SceneObject* root : active_->RootObjects()) Destroy(*root);
+  FlushDestroyed();
+  inFrame_ = wasInFrame;
+  active_ = std::move(staged_);
+  fixedAccumulator_ = 0;
+  load->progress_ = 1.0f;
+  load->done_ = true;
+  {
+    ConstructionScope scope(*this);  // wakes them in creation order, as a direct load does
+    awakeQueue_.insert(awakeQueue_.end(), stagedAwake_.begin(), stagedAwake_.end());
+    stagedAwake_.clear();
+  }
+}
+
+void Engine::DropBackgroundLoad() {
+  asyncLoad_->done_ = true;
+  asyncLoad_->steps_.clear();
+  asyncLoad_.reset();
+  stagedAwake_.clear();
+  staged_.reset();  // never woken: its objects go without hooks
+}
+
 void Engine::ActivateScene(int index, const SceneBuilder& build, const std::string& name) {
+  if (asyncLoad_) DropBackgroundLoad();
   const bool wasInFrame = inFrame_;
   inFrame_ = true;  // destroys below are collected, then flushed together
   for (SceneObject* root : active_->RootObjects()) Destroy(*root);

@@ -121,9 +121,17 @@ class Engine {
   void LoadSceneNow(int index);
   /// Plays a scene that is not in the list (a single scene file); its index is -1.
   void LoadSceneNow(const SceneEntry& entry);
-  /// Loads in the background over `frames` frames; progress rises once a frame and the scene
-  /// becomes active at the end of the frame in which it reaches 1.
-  std::shared_ptr<const AsyncLoad> LoadSceneAsync(int index, int frames = 3);
+  /// Loads in the background: at the end of this frame and of each one after, up to
+  /// `stepsPerFrame` steps of the scene's build run (objects of a data file, see SceneEntry).
+  /// The scene being built is in no list, so nothing finds, updates or draws it, and no hook of
+  /// its components runs until it becomes active, at the end of the frame whose steps finish
+  /// it; then the old scene goes and the hooks run as after a direct load. A direct load asked
+  /// for meanwhile wins, and the half-built scene is dropped without its hooks. A second
+  /// background load replaces the first the same way.
+  std::shared_ptr<const AsyncLoad> LoadSceneAsync(int index,
+                                                  int stepsPerFrame = kBackgroundStepsPerFrame);
+  /// A shipped game scene is about a hundred objects: a few a frame lets a loading bar fill.
+  static constexpr int kBackgroundStepsPerFrame = 4;
   [[nodiscard]] Scene& ActiveScene() { return *active_; }
   [[nodiscard]] const Scene& ActiveScene() const { return *active_; }
   [[nodiscard]] int ActiveSceneIndex() const { return active_->BuildIndex(); }
@@ -195,6 +203,11 @@ class Engine {
   void FlushDestroyed();
   void ApplyPendingLoad();
   void ActivateScene(int index, const SceneBuilder& build, const std::string& name);
+  void StepBackgroundLoad();
+  void DropBackgroundLoad();
+  /// Where objects made without a parent go: the scene a background step builds, else the
+  /// active one.
+  [[nodiscard]] Scene& TargetScene() { return buildTarget_ ? *buildTarget_ : *active_; }
   void EndConstruction();
   void Awaken(Component& c);
   /// Outside a frame a destroy takes effect at once, unless a construction scope is open or
@@ -223,6 +236,9 @@ class Engine {
   std::unique_ptr<Scene> kept_;
   int pendingLoad_ = -1;
   std::shared_ptr<AsyncLoad> asyncLoad_;
+  std::unique_ptr<Scene> staged_;           // the scene a background load builds
+  std::vector<Component*> stagedAwake_;     // its components, woken when it becomes active
+  Scene* buildTarget_ = nullptr;            // set while a background step runs
 
   std::vector<Component*> startQueue_;
   std::vector<Component*> updateList_, fixedList_, lateList_;

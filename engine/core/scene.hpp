@@ -1,6 +1,7 @@
 #pragma once
 // A scene: the objects that live and die together. The engine has one active scene and one
 // scene of objects kept alive across loads.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,13 +42,23 @@ class Scene {
 /// files provide builders that read a scene file.
 using SceneBuilder = std::function<void(Engine&, Scene&)>;
 
+/// The same build cut into steps of bounded work (a data file makes one object a step), run in
+/// order. Running every step builds exactly what the builder builds. The steps may keep what
+/// they need (the file's text, say) until the last one has run, or until they are dropped.
+using SceneBuildSteps = std::vector<std::function<void()>>;
+using SceneStepper = std::function<SceneBuildSteps(Engine&, Scene&)>;
+
 struct SceneEntry {
   std::string name;
   SceneBuilder build;
+  /// Optional: background loads spread these steps over frames; without it a background load
+  /// runs the whole builder as its one step.
+  SceneStepper steps = nullptr;
 };
 
-/// A load in the background: progress goes from 0 to 1, once a frame; the new scene becomes
-/// active at the end of the frame in which progress reaches 1.
+/// A load in the background: the scene is built, out of sight, a few steps at the end of each
+/// frame, and progress is the fraction of steps done. The new scene becomes active at the end of
+/// the frame in which progress reaches 1, and only then do its components' hooks run.
 class AsyncLoad {
  public:
   [[nodiscard]] float Progress() const { return progress_; }
@@ -57,8 +68,9 @@ class AsyncLoad {
  private:
   friend class Engine;
   int index_ = -1;
-  int framesLeft_ = 0;
-  int framesTotal_ = 1;
+  int stepsPerFrame_ = 1;
+  std::size_t stepsDone_ = 0;
+  SceneBuildSteps steps_;
   float progress_ = 0;
   bool done_ = false;
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <sstream>
 
@@ -563,6 +564,7 @@ std::vector<SceneEntry> DataLoader::LoadSceneList(const std::string& file) {
     SceneEntry e = LoadSceneFile(sceneFiles[i]);
     const std::string sceneFile = sceneFiles[i];
     e.build = [this, sceneFile](Engine&, Scene& scene) { BuildScene(sceneFile, scene); };
+    e.steps = [this, sceneFile](Engine&, Scene& scene) { return SceneSteps(sceneFile, scene); };
     sceneFiles_[static_cast<int>(i)] = sceneFile;
     entries.push_back(std::move(e));
   }
@@ -579,6 +581,7 @@ SceneEntry DataLoader::LoadSceneFile(const std::string& file) {
   e.name = checked.doc.contains("name") ? checked.doc["name"].get<std::string>()
                                         : fs::path(file).stem().string();
   e.build = [this, file](Engine&, Scene& scene) { BuildScene(file, scene); };
+  e.steps = [this, file](Engine&, Scene& scene) { return SceneSteps(file, scene); };
   return e;
 }
 
@@ -626,6 +629,66 @@ void DataLoader::BuildScene(const std::string& file, Scene& scene) {
   builtSceneFile_ = file;
 }
 
+// The steps keep copies of the documents they read: a live edit may replace a file's checked
+// version while a background load waits between frames.
+struct DataLoader::BuildPlan {
+  static constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
+  std::deque<Json> docs;                 // a deque: the steps hold references into it
+  std::vector<SceneObject*> objects;     // by slot, filled as the steps run
+  std::vector<PendingFields> pending;    // 0: the scene's; then one per template instance
+};
+
+SceneBuildSteps DataLoader::SceneSteps(const std::string& file, Scene& scene) {
+  auto plan = std::make_shared<BuildPlan>();
+  const Json& doc = plan->docs.emplace_back(files_.at(file).doc);
+  plan->pending.emplace_back();
+  SceneBuildSteps steps;
+  for (const Json& decl : doc["objects"]) PlanObject(decl, BuildPlan::kNoParent, 0, plan, steps);
+  steps.push_back([this, plan, file, &scene] {
+    BuildResolver resolver(*this, &scene, nullptr, "");
+    ApplyPending(plan->pending[0], resolver, file);
+    builtScene_ = &scene;
+    builtSceneName_ = scene.Name();
+    builtSceneIndex_ = scene.BuildIndex();
+    builtSceneFile_ = file;
+  });
+  return steps;
+}
+
+// The steps make objects in BuildObject's order: a template instance's own objects, then its
+// references and the instance's changes, then the instance's children.
+std::size_t DataLoader::PlanObject(const Json& decl, std::size_t parent, std::size_t pendingList,
+                                   const std::shared_ptr<BuildPlan>& plan, SceneBuildSteps& steps) {
+  std::size_t slot = 0;
+  if (decl.contains("template")) {
+    const std::string file = decl["template"].get<std::string>();
+    const Json& tmpl = plan->docs.emplace_back(files_.at(file).doc);
+    const std::size_t own = plan->pending.size();
+    plan->pending.emplace_back();
+    slot = PlanObject(tmpl, parent, own, plan, steps);
+    steps.push_back([this, plan, &tmpl, &decl, file, slot, own, pendingList] {
+      SceneObject& root = *plan->objects[slot];
+      BuildResolver resolver(*this, nullptr, &root, tmpl["name"].get<std::string>());
+      ApplyPending(plan->pending[own], resolver, file);
+      ApplyDeclaration(decl, root, true, plan->pending[pendingList]);
+    });
+  } else {
+    slot = plan->objects.size();
+    plan->objects.push_back(nullptr);
+    steps.push_back([this, plan, &decl, slot, parent, pendingList] {
+      Transform* under =
+          parent == BuildPlan::kNoParent ? nullptr : &plan->objects[parent]->Transform();
+      SceneObject& object = engine_->CreateObject(decl["name"].get<std::string>(), under);
+      plan->objects[slot] = &object;
+      ApplyDeclaration(decl, object, false, plan->pending[pendingList]);
+    });
+  }
+  if (decl.contains("children")) {
+    for (const Json& child : decl["children"]) PlanObject(child, slot, pendingList, plan, steps);
+  }
+  return slot;
+}
+
 std::string DataLoader::ActiveSceneFile() const {
   const Scene& active = engine_->ActiveScene();
   if (&active == builtScene_ && active.Name() == builtSceneName_ &&
@@ -639,6 +702,15 @@ SceneObject& DataLoader::BuildObject(const Json& decl, Transform* parent, Pendin
   const bool instance = decl.contains("template");
   SceneObject& object = instance ? BuildTemplateInstance(decl["template"].get<std::string>(), parent)
                                  : engine_->CreateObject(decl["name"].get<std::string>(), parent);
+  ApplyDeclaration(decl, object, instance, pending);
+  if (decl.contains("children")) {
+    for (const Json& child : decl["children"]) BuildObject(child, &object.Transform(), pending);
+  }
+  return object;
+}
+
+void DataLoader::ApplyDeclaration(const Json& decl, SceneObject& object, bool instance,
+                                  PendingFields& pending) {
   if (instance && decl.contains("name")) object.SetName(decl["name"].get<std::string>());
   if (decl.contains("active")) object.SetActive(decl["active"].get<bool>());
   Transform& t = object.Transform();
@@ -676,10 +748,6 @@ SceneObject& DataLoader::BuildObject(const Json& decl, Transform* parent, Pendin
       if (c.contains("fields")) pending.emplace_back(target, &c["fields"]);
     }
   }
-  if (decl.contains("children")) {
-    for (const Json& child : decl["children"]) BuildObject(child, &t, pending);
-  }
-  return object;
 }
 
 SceneObject& DataLoader::BuildTemplateInstance(const std::string& file, Transform* parent) {

@@ -158,6 +158,14 @@ class DataLoader {
   void CheckDocument(const std::string& file, const std::string& text, const Json& doc,
                      FileKind kind);
   SceneObject& BuildObject(const Json& decl, Transform* parent, PendingFields& pending);
+  /// What a declaration sets on its object once made: name, active flag, transform, components.
+  void ApplyDeclaration(const Json& decl, SceneObject& object, bool instance,
+                        PendingFields& pending);
+  // BuildScene cut into one step per object, for background loads.
+  struct BuildPlan;
+  [[nodiscard]] SceneBuildSteps SceneSteps(const std::string& file, Scene& scene);
+  std::size_t PlanObject(const Json& decl, std::size_t parent, std::size_t pendingList,
+                         const std::shared_ptr<BuildPlan>& plan, SceneBuildSteps& steps);
   SceneObject& BuildTemplateInstance(const std::string& file, Transform* parent);
   void ApplyPending(const PendingFields& pending, DataResolver& resolver, const std::string& file);
   void BuildScene(const std::string& file, Scene& scene);

@@ -1,5 +1,6 @@
-// The demo scenes of the template's input and pooling pieces, each played headless by its own
-// input script from data/demos, as a player would play it, to the state its pieces promise.
+// The demo scenes of the template's input, pooling and event-asset pieces, each played headless
+// by its own input script from data/demos, as a player would play it, to the state its pieces
+// promise.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -102,6 +103,24 @@ TEST_F(DemoScenes, PoolSpawnerShapesFallIntoTheShredderAndGoBackToTheirPools) {
   }
   EXPECT_EQ(cubes, 5) << "four cube drops, all from the five made up front";
   EXPECT_EQ(spheres, 1);
+}
+
+TEST_F(DemoScenes, ClickMeShrinksTheCubeAndWalksThePartnersColoursOnEachPrimaryPress) {
+  const json d = Play("click_me");
+  // Five primary presses on the cube through the camera's ray, three with the mouse and two with
+  // a finger; a right-button press on it and a press beside it count for nothing.
+  constexpr int kClicks = 5;
+  float scale = 1.6f;
+  for (int i = 0; i < kClicks; ++i) scale *= 0.9f;
+  const json& cube = Object(d, "Cube");
+  for (int axis = 0; axis < 3; ++axis) EXPECT_FLOAT_EQ(cube["scale"][axis].get<float>(), scale);
+  const json& sphere = Object(d, "Sphere");
+  const json result = Fields(sphere, "EventResult");
+  EXPECT_EQ(result["currentIndex"], kClicks);
+  // The last change showed colour 4 mod 4: the walk wrapped round to the first.
+  EXPECT_EQ(Fields(sphere, "Renderer")["color"], result["rnd"][(kClicks - 1) % 4]);
+  EXPECT_EQ(Fields(cube, "Renderer")["color"], json::parse("[0.95, 0.8, 0.25, 1.0]"))
+      << "the partner's material is its own";
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ std::string TextAt(const json& dump, const std::string& path) {
 
 TEST_F(Road, LogoLoadingLevelOneNextLevelTwoRetryLevelTwoAgain) {
   // Where the game draws its buttons: the dump of a first run that has reached level 1.
-  ASSERT_EQ(Run({"--frames", "110", "--dump", tmp + "/level1.json"}), 0) << lastErr;
+  ASSERT_EQ(Run({"--frames", "130", "--dump", tmp + "/level1.json"}), 0) << lastErr;
   const json level1 = json::parse(ReadAll(tmp + "/level1.json"));
   ASSERT_EQ(level1["scene"]["index"], 2);
   // A phone held upright and turned on its side: the buttons are where the game draws them on
@@ -146,33 +146,26 @@ TEST_F(Road, LogoLoadingLevelOneNextLevelTwoRetryLevelTwoAgain) {
     // The first press may land anywhere; the middle of the screen is on no button.
     const json anywhere = json::array({screen.width / 2, screen.height / 2});
 
-    // Level 1 from frame 97 (1 s of logo, 0.5 s and the background load of the loading scene).
-    // Each start is a mouse press (the press-to-start screen reads the primary mouse button);
-    // the panel's buttons are pressed with a finger.
-    const auto mouse = [](int frame, const json& at, const char* button) {
-      json f = {{"frame", frame}, {"mouse", {{"position", at}}}};
-      f["mouse"][button] = json::array({0});
-      return f;
-    };
+    // Level 1 from frame 113 (1 s of logo, 0.5 s and the background load of the loading scene,
+    // which builds the level's objects a few a frame).
+    // Every press is a finger on the screen, as on a phone: the first touch is the primary
+    // pointer, so it starts the level as it presses the panel's buttons.
     const auto finger = [](int frame, const json& at, const char* phase) {
       json t = {{"id", 0}, {"phase", phase}, {"position", at}};
       return json{{"frame", frame}, {"touches", json::array({t})}};
-    };
-    const auto tap = [&](int frame, const json& at) {
-      return json::array({mouse(frame, at, "down"), mouse(frame + 2, at, "up")});
     };
     const auto touch = [&](int frame, const json& at) {
       return json::array({finger(frame, at, "began"), finger(frame + 2, at, "ended")});
     };
     json frames = json::array();
-    for (const json& part : {tap(110, anywhere), touch(120, At(next)), tap(140, anywhere),
-                             touch(150, At(retry)), tap(170, anywhere)}) {
+    for (const json& part : {touch(130, anywhere), touch(140, At(next)), touch(160, anywhere),
+                             touch(170, At(retry)), touch(190, anywhere)}) {
       for (const json& f : part) frames.push_back(f);
     }
     std::ofstream(tmp + "/road.json") << json{
         {"version", 1},
         {"screen", {screen.width, screen.height}},
-        {"end_frame", 190},
+        {"end_frame", 210},
         {"frames", frames}}.dump(1);
     fs::remove_all(tmp + "/config");  // a fresh stored level for each screen
     ASSERT_EQ(Run({"--input", tmp + "/road.json", "--dump", tmp + "/road-dump.json"}), 0)

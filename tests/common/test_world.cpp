@@ -40,6 +40,21 @@ int TestWorld::CountLog(const std::string& text) const {
   return n;
 }
 
+engine::SceneEntry SteppedScene(std::string name,
+                                std::vector<std::function<void(engine::Engine&)>> parts) {
+  engine::SceneEntry entry;
+  entry.name = std::move(name);
+  entry.build = [parts](engine::Engine& e, engine::Scene&) {
+    for (const auto& part : parts) part(e);
+  };
+  entry.steps = [parts](engine::Engine& e, engine::Scene&) {
+    engine::SceneBuildSteps steps;
+    for (const auto& part : parts) steps.push_back([&e, part] { part(e); });
+    return steps;
+  };
+  return entry;
+}
+
 std::string SourceDir() {
   if (const char* dir = std::getenv("HOPFILL_SOURCE_DIR")) return dir;
   return std::filesystem::current_path().string();

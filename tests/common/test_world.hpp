@@ -1,6 +1,7 @@
 #pragma once
 // A small world for tests: an engine that steps frames at a fixed frame time, feeds keys, and
 // reads the log lines written since it was made.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ class TestWorld {
   std::vector<engine::Key> release_;
   int callback_ = 0;
 };
+
+/// A scene of the list whose build is cut into `parts`, run in order, one step each, as a data
+/// file's scene is cut into objects: a direct load runs them all at once, a background load a
+/// few a frame.
+engine::SceneEntry SteppedScene(std::string name,
+                                std::vector<std::function<void(engine::Engine&)>> parts);
 
 /// The repository's folder (for fixtures under tests/data).
 std::string SourceDir();

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/core/engine.hpp"
 #include "tests/common/test_world.hpp"
 
@@ -61,21 +65,85 @@ TEST(Scenes, KeptObjectsSurviveLoads) {
   EXPECT_NE(e.KeptScene().FindByPath("keeper/child"), nullptr);
 }
 
-TEST(Scenes, BackgroundLoadReportsProgressOnceAFrame) {
+// Counts its hooks, so a test sees when a scene's components come alive.
+struct Woken : Component {
+  static inline int created = 0;
+  void OnCreate() override { ++created; }
+};
+
+// A scene of `objects` objects with a counting component each, one build step per object.
+engine::SceneEntry Props(int objects) {
+  std::vector<std::function<void(engine::Engine&)>> parts;
+  for (int i = 0; i < objects; ++i) {
+    parts.push_back([i](engine::Engine& e) {
+      e.CreateObject("prop" + std::to_string(i)).AddComponent<Woken>();
+    });
+  }
+  return testing_world::SteppedScene("props", std::move(parts));
+}
+
+TEST(Scenes, BackgroundLoadBuildsAFewStepsAFrameAndWakesTheSceneWhenItIsWhole) {
+  struct Case {
+    int objects, stepsPerFrame;
+    std::vector<float> progress;  // after each frame
+  };
+  const Case cases[] = {
+      {10, 4, {0.4f, 0.8f, 1.0f}},
+      {3, 1, {1.0f / 3, 2.0f / 3, 1.0f}},
+      {2, 5, {1.0f}},
+      {0, 4, {1.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.objects) + " objects, " + std::to_string(c.stepsPerFrame));
+    testing_world::TestWorld world;
+    auto& e = world.Engine();
+    e.SetSceneList({TwoScenes()[0], Props(c.objects)});
+    e.LoadSceneNow(0);
+    Woken::created = 0;
+    auto load = e.LoadSceneAsync(1, c.stepsPerFrame);
+    std::vector<float> progress;
+    while (!load->IsDone() && progress.size() < 10) {
+      world.Step();
+      progress.push_back(load->Progress());
+      const bool whole = load->Progress() == 1.0f;
+      // Out of sight until whole: the old scene plays on, nothing of the new one is awake.
+      EXPECT_EQ(load->IsDone(), whole);
+      EXPECT_EQ(e.ActiveSceneIndex(), whole ? 1 : 0);
+      EXPECT_EQ(e.ActiveScene().FindByPath("in-first") != nullptr, !whole);
+      EXPECT_EQ(Woken::created, whole ? c.objects : 0);
+    }
+    ASSERT_EQ(progress.size(), c.progress.size());
+    for (std::size_t i = 0; i < progress.size(); ++i) EXPECT_FLOAT_EQ(progress[i], c.progress[i]);
+    EXPECT_EQ(e.ActiveScene().ObjectCount(), static_cast<std::size_t>(c.objects));
+    EXPECT_EQ(e.ActiveScene().FindByPath("prop0") != nullptr, c.objects > 0);
+  }
+}
+
+TEST(Scenes, ADirectLoadDropsAHalfBuiltBackgroundSceneWithoutWakingIt) {
   testing_world::TestWorld world;
   auto& e = world.Engine();
-  e.SetSceneList(TwoScenes());
+  auto list = TwoScenes();
+  list.push_back(Props(12));
+  e.SetSceneList(std::move(list));
   e.LoadSceneNow(0);
-  auto load = e.LoadSceneAsync(1, 4);
-  std::vector<float> progress;
-  while (!load->IsDone()) {
-    world.Step();
-    progress.push_back(load->Progress());
-    ASSERT_LT(progress.size(), 10u);
-  }
-  EXPECT_EQ(progress, (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+  Woken::created = 0;
+  auto load = e.LoadSceneAsync(2, 4);
+  world.Step();
+  ASSERT_FLOAT_EQ(load->Progress(), 1.0f / 3);
+  e.CreateObject("loader").AddComponent<SceneLoader>().target = 1;
+  world.Step();
+  EXPECT_TRUE(load->IsDone());
+  EXPECT_LT(load->Progress(), 1.0f);
   EXPECT_EQ(e.ActiveSceneIndex(), 1);
-  EXPECT_EQ(e.SceneCount(), 2);
+  EXPECT_EQ(Woken::created, 0);
+  world.Step(5);
+  EXPECT_EQ(e.ActiveSceneIndex(), 1) << "the dropped load never finishes";
+  // A new background load after it starts afresh.
+  auto again = e.LoadSceneAsync(2, 100);
+  world.Step();
+  EXPECT_TRUE(again->IsDone());
+  EXPECT_EQ(e.ActiveSceneIndex(), 2);
+  EXPECT_EQ(Woken::created, 12);
 }
 
 TEST(Scenes, OutOfRangeIndexIsRefusedWithAnError) {

@@ -69,23 +69,30 @@ class FlowFixture : public ::testing::Test {
   engine::Engine& E() { return world_->Engine(); }
   testing_world::TestWorld& W() { return *world_; }
 
-  /// Installs one scene per setup, named "scene<index>".
+  /// Installs one scene per setup, named "scene<index>". Each also holds a few props, each its
+  /// own build step, so a background load takes a few frames as a data file's scene does.
   void SetScenes(std::vector<SceneSetup> setups) {
     std::vector<engine::SceneEntry> entries;
     for (std::size_t i = 0; i < setups.size(); ++i) {
       SceneSetup setup = setups[i];
-      entries.push_back({"scene" + std::to_string(i), [setup](engine::Engine& e, engine::Scene&) {
-                           engine::SceneObject& o = e.CreateObject("Managers");
-                           auto& s = o.AddComponent<hopfill::SceneSystem>();
-                           s.sceneType = setup.type;
-                           s.interstitialLoadingScene = setup.interstitial;
-                           if (setup.withGameManager) o.AddComponent<hopfill::GameManager>();
-                           if (setup.withSdkManager) o.AddComponent<hopfill::SDKManager>();
-                           if (setup.extra) setup.extra(e);
-                         }});
+      std::vector<std::function<void(engine::Engine&)>> parts;
+      parts.push_back([setup](engine::Engine& e) {
+        engine::SceneObject& o = e.CreateObject("Managers");
+        auto& s = o.AddComponent<hopfill::SceneSystem>();
+        s.sceneType = setup.type;
+        s.interstitialLoadingScene = setup.interstitial;
+        if (setup.withGameManager) o.AddComponent<hopfill::GameManager>();
+        if (setup.withSdkManager) o.AddComponent<hopfill::SDKManager>();
+      });
+      for (int p = 0; p < kProps; ++p) {
+        parts.push_back([p](engine::Engine& e) { e.CreateObject("Prop" + std::to_string(p)); });
+      }
+      if (setup.extra) parts.push_back(setup.extra);
+      entries.push_back(testing_world::SteppedScene("scene" + std::to_string(i), std::move(parts)));
     }
     E().SetSceneList(std::move(entries));
   }
+  static constexpr int kProps = 11;
 
   /// Runs `fn` inside the next frame (in its update phase), as a button's handler would run.
   void InNextFrame(std::function<void()> fn) {

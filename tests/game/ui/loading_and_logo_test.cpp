@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/io/state_dump.hpp"
 #include "engine/io/texture.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "game/ui/loading_bar.hpp"
@@ -34,6 +35,30 @@ TEST_F(UiFixture, TheLoadingBarFollowsTheBackgroundLoadFrameByFrame) {
   for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_GE(shown[i], shown[i - 1]) << i;
   EXPECT_GT(shown.back(), 0.0f) << "the bar rose before the scene was replaced";
   EXPECT_LT(shown.back(), 1.0f);
+}
+
+TEST_F(UiFixture, AShippedLevelBuiltInTheBackgroundHoldsWhatADirectLoadHolds) {
+  E().SetSceneList(Loader().LoadSceneList("scenes.json"));
+  const auto objects = [this] {
+    return engine::StateDump(E(), Loader().Registry(), &Loader().WriteResolver(), {})["objects"];
+  };
+  E().LoadSceneNow(2);
+  const engine::Json direct = objects();
+  ASSERT_GT(direct.size(), 50u);
+
+  E().LoadSceneNow(0);
+  const auto load = E().LoadSceneAsync(2);
+  std::vector<float> progress;
+  while (!load->IsDone() && progress.size() < 200) {
+    W().Step();
+    progress.push_back(load->Progress());
+  }
+  ASSERT_TRUE(load->IsDone());
+  EXPECT_EQ(E().ActiveSceneIndex(), 2);
+  // The level's hundred or so objects take a good many frames, so a loading bar fills.
+  EXPECT_GE(progress.size(), 15u);
+  for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_GT(progress[i], progress[i - 1]) << i;
+  EXPECT_EQ(objects(), direct);
 }
 
 TEST_F(UiFixture, APixelImageDrawsOneRectanglePerRunOfEqualVisiblePixels) {

@@ -104,21 +104,42 @@ class UiFixture : public ::testing::Test {
   testing_world::TestWorld& W() { return *world_; }
   engine::DataLoader& Loader() { return *loader_; }
 
-  /// A scene list of one scene per kind: a scene system of that kind, then `build` (by default an
-  /// instance of the shipped interface template).
+  /// A scene list of one scene per kind: a scene system of that kind, then `build`. By default
+  /// the scene holds an instance of the shipped interface template, read as a scene file would
+  /// be, so a background load builds it an object at a time.
   void SetScenes(std::vector<hopfill::SceneTypes> kinds,
                  std::function<void(engine::Engine&)> build = nullptr) {
-    if (!build) build = [this](engine::Engine&) { Instantiate(); };
+    std::optional<engine::SceneEntry> ui;
+    if (!build) {
+      ui = Loader().LoadSceneText(R"({"objects": [{"template": ")" + kTemplate + R"("}]})",
+                                  "tests/interface-only.json");
+    }
     std::vector<engine::SceneEntry> entries;
     for (std::size_t i = 0; i < kinds.size(); ++i) {
       const hopfill::SceneTypes kind = kinds[i];
-      entries.push_back(
-          {"scene" + std::to_string(i), [kind, build](engine::Engine& e, engine::Scene&) {
-             engine::SceneObject& o = e.CreateObject("Managers");
-             o.AddComponent<hopfill::SceneSystem>().sceneType = kind;
-             o.AddComponent<hopfill::GameManager>();
-             build(e);
-           }});
+      const auto managers = [kind](engine::Engine& e) {
+        engine::SceneObject& o = e.CreateObject("Managers");
+        o.AddComponent<hopfill::SceneSystem>().sceneType = kind;
+        o.AddComponent<hopfill::GameManager>();
+      };
+      engine::SceneEntry entry;
+      entry.name = "scene" + std::to_string(i);
+      entry.build = [managers, build, ui](engine::Engine& e, engine::Scene& scene) {
+        managers(e);
+        if (ui) {
+          ui->build(e, scene);
+        } else {
+          build(e);
+        }
+      };
+      if (ui) {
+        entry.steps = [managers, ui](engine::Engine& e, engine::Scene& scene) {
+          engine::SceneBuildSteps steps{[&e, managers] { managers(e); }};
+          for (auto& step : ui->steps(e, scene)) steps.push_back(std::move(step));
+          return steps;
+        };
+      }
+      entries.push_back(std::move(entry));
     }
     E().SetSceneList(std::move(entries));
   }
