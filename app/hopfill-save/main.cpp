@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
     } else if (*encrypt || *decrypt) {
       try {
         if (*encrypt) {
-          hopfill::Encryption::EncryptFile(in, out, password);
+          hopfill::Encryption::EncryptFileAtomically(in, out, password);
         } else {
           hopfill::Encryption::DecryptFileAtomically(in, out, password);
         }

@@ -80,6 +80,11 @@ class Encryption {
   /// (same device and inode) and a folder as `outFile`, with std::invalid_argument naming them.
   static void DecryptFileAtomically(const std::string& inFile, const std::string& outFile,
                                     const std::string& password);
+  /// EncryptFile for a tool, with the same rules for `outFile`: a regular or missing file (or a
+  /// link's target) replaced through a side file, a device, a pipe or "-" written into, a folder
+  /// and `inFile` itself refused with std::invalid_argument.
+  static void EncryptFileAtomically(const std::string& inFile, const std::string& outFile,
+                                    const std::string& password);
 
   /// The container length for a payload of `payloadLength` bytes.
   [[nodiscard]] static constexpr std::uint64_t ContainerSize(std::uint64_t payloadLength) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 
+#include "game/save/encryption.hpp"
 #include "game/save/saveable.hpp"
 #include "game/save/text_encryption.hpp"
 #include "tests/game/save/save_fixture.hpp"
@@ -242,6 +243,38 @@ TEST_F(SaveToolTest, DecryptReplacesALinksTargetOnlyOnceTheContainerIsVerified) 
   const Result out = Tool("decrypt '" + file + "' - | od -An -tx1");
   EXPECT_EQ(out.status, 0);
   EXPECT_EQ(out.out, " 05 00 00 00\n");
+}
+
+TEST_F(SaveToolTest, EncryptKeepsLinksPipesAndDevicesWhatTheyAre) {
+  std::ofstream(dir_ + "/plain") << "payload";
+  // Through a link: the target is replaced, the link stays a link, and it decrypts back.
+  std::ofstream(dir_ + "/target") << "old";
+  fs::create_symlink("target", dir_ + "/link");
+  ASSERT_EQ(Tool("encrypt '" + dir_ + "/plain' '" + dir_ + "/link'").status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir_ + "/link")) << "the link was replaced by a file";
+  EXPECT_EQ(fs::file_size(dir_ + "/target"), hopfill::Encryption::ContainerSize(7));
+  ASSERT_EQ(Tool("decrypt '" + dir_ + "/link' '" + dir_ + "/back'").status, 0);
+  EXPECT_EQ(save_test::ReadAll(dir_ + "/back"),
+            (save_test::Bytes{'p', 'a', 'y', 'l', 'o', 'a', 'd'}));
+  // A named pipe is written into, not replaced by a file.
+  ASSERT_EQ(::mkfifo((dir_ + "/pipe").c_str(), 0600), 0);
+  int readerStatus = -1;
+  // The reader runs apart, with no descriptor of ours, so the command returns at once.
+  save_test::Run("(wc -c < '" + dir_ + "/pipe' > '" + dir_ + "/count') </dev/null >/dev/null 2>&1 &",
+                 &readerStatus);
+  const Result piped = Tool("encrypt '" + dir_ + "/plain' '" + dir_ + "/pipe'");
+  EXPECT_EQ(piped.status, 0) << piped.out;
+  for (int i = 0; i < 100 && save_test::ReadAll(dir_ + "/count").empty(); ++i) ::usleep(20000);
+  const save_test::Bytes count = save_test::ReadAll(dir_ + "/count");
+  EXPECT_EQ(std::string(count.begin(), count.end()),
+            std::to_string(hopfill::Encryption::ContainerSize(7)) + "\n");
+  EXPECT_EQ(fs::status(dir_ + "/pipe").type(), fs::file_type::fifo);
+  // Standard output, a folder, and the input itself.
+  const Result out = Tool("encrypt '" + dir_ + "/plain' - | wc -c");
+  EXPECT_EQ(out.out, std::to_string(hopfill::Encryption::ContainerSize(7)) + "\n");
+  EXPECT_EQ(Tool("encrypt '" + dir_ + "/plain' '" + dir_ + "'").status, 2);
+  EXPECT_EQ(Tool("encrypt '" + dir_ + "/plain' '" + dir_ + "/plain'").status, 2);
+  EXPECT_EQ(fs::file_size(dir_ + "/plain"), 7u) << "the input was overwritten";
 }
 
 TEST_F(SaveToolTest, ABadPassPhraseStopsEveryCommand) {
