@@ -31,8 +31,12 @@
 #include "game/save/saveable.hpp"
 #include "game/util/version.hpp"
 #ifdef HOPFILL_HAS_WINDOW
+#include "engine/render/frame_loop.hpp"
 #include "engine/render/scene_renderer.hpp"
 #include "engine/render/window.hpp"
+#endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -142,11 +146,21 @@ class Game {
     } else {
       engine_.LoadSceneNow(first);
     }
-    const int code = o_.headless ? RunHeadless() : RunWindow();
+    if (o_.headless) return End(RunHeadless());
+    return RunWindow();
+  }
+
+  /// The run's end: the engine hears of the quit, then the dump is written.
+  int End(int code) {
     engine_.NotifyQuit();
     if (code != hopfill::app::kExitOk) return code;
     return Finish();
   }
+
+#ifdef __EMSCRIPTEN__
+  /// The state dump as the headless game writes it, for the page (its tests).
+  [[nodiscard]] std::string DumpText() const { return Dump().dump(2) + "\n"; }
+#endif
 
  private:
   // A script to play (a missing file is bad usage, a wrong one bad data); a recorder around the
@@ -217,45 +231,81 @@ class Game {
     return StopRecording() ? hopfill::app::kExitOk : hopfill::app::kExitFailure;
   }
 
+  // The window's run: the frames come from the platform's frame loop, which in the browser
+  // returns before they do, so what the frames use lives in members and End runs from the
+  // loop's last step.
   int RunWindow() {
 #ifdef HOPFILL_HAS_WINDOW
     try {
-      engine::render::Window window(
-          {.title = std::string(hopfill::kGameName) + " " + hopfill::Version()});
-      window.Open();
-      engine::render::SceneRenderer renderer(window);
+      window_ = std::make_unique<engine::render::Window>(engine::render::WindowConfig{
+          .title = std::string(hopfill::kGameName) + " " + hopfill::Version()});
+      window_->Open();
+      renderer_ = std::make_unique<engine::render::SceneRenderer>(*window_);
       // A script replaces the window's input, but the window's own events (close) still count.
-      const bool scripted = source_ != nullptr;
-      if (!scripted) source_ = std::make_unique<engine::render::LiveInput>(window);
+      scripted_ = source_ != nullptr;
+      if (!scripted_) source_ = std::make_unique<engine::render::LiveInput>(*window_);
       UseInput(std::move(source_));
-      auto last = std::chrono::steady_clock::now();
-      while (!Done() && !window.CloseRequested()) {
-        const auto now = std::chrono::steady_clock::now();
-        // A measured frame, held to a sane range so a stall does not become one huge step.
-        double dt = std::chrono::duration<double>(now - last).count();
-        last = now;
-        if (o_.dtGiven) dt = o_.dt;
-        if (scripted) window.PumpEvents();
-        dt = std::clamp(dt, 1.0 / 1000.0, 0.1);
-        engine_.Step(dt);
-        renderer.Draw(engine_);
-        window.Present();
-        if (!AfterFrame()) return hopfill::app::kExitFailure;
-      }
-      if (!o_.screenshot.empty()) window.SaveScreenshot(o_.screenshot);
-      if (!StopRecording()) return hopfill::app::kExitFailure;
-      recorder_ = nullptr;
-      engine_.SetInputSource(nullptr);  // it may refer to the window
+    } catch (const engine::render::WindowError& e) {
+      std::cerr << "hopfill: " << e.what() << "\n";
+      return End(hopfill::app::kExitFailure);
+    }
+    last_ = std::chrono::steady_clock::now();
+    engine::render::RunFrameLoop([this] { return WindowFrame(windowCode_); }, [this] {
+      windowCode_ = End(EndWindow(windowCode_));
+#ifdef __EMSCRIPTEN__
+      // The page learns that a run with an end (a script, --frames) is over, and how.
+      EM_ASM({ if (Module.hopfillExited) Module.hopfillExited($0); }, windowCode_);
+#endif
+    });
+    // In the browser the frames have not run yet: the page hears the exit status later.
+    return windowCode_;
+#else
+    std::cerr << "hopfill: this build has no window; run with --headless\n";
+    return End(hopfill::app::kExitFailure);
+#endif
+  }
+
+#ifdef HOPFILL_HAS_WINDOW
+  // One displayed frame; false once the run is over (`code` then says how it went).
+  bool WindowFrame(int& code) {
+    if (Done() || window_->CloseRequested()) return false;
+    try {
+      const auto now = std::chrono::steady_clock::now();
+      // A measured frame, held to a sane range so a stall does not become one huge step.
+      double dt = std::chrono::duration<double>(now - last_).count();
+      last_ = now;
+      if (o_.dtGiven) dt = o_.dt;
+      if (scripted_) window_->PumpEvents();
+      dt = std::clamp(dt, 1.0 / 1000.0, 0.1);
+      engine_.Step(dt);
+      renderer_->Draw(engine_);
+      window_->Present();
+    } catch (const engine::render::WindowError& e) {
+      std::cerr << "hopfill: " << e.what() << "\n";
+      code = hopfill::app::kExitFailure;
+      return false;
+    }
+    if (!AfterFrame()) {
+      code = hopfill::app::kExitFailure;
+      return false;
+    }
+    return true;
+  }
+
+  int EndWindow(int code) {
+    if (code != hopfill::app::kExitOk) return code;
+    try {
+      if (!o_.screenshot.empty()) window_->SaveScreenshot(o_.screenshot);
     } catch (const engine::render::WindowError& e) {
       std::cerr << "hopfill: " << e.what() << "\n";
       return hopfill::app::kExitFailure;
     }
+    if (!StopRecording()) return hopfill::app::kExitFailure;
+    recorder_ = nullptr;
+    engine_.SetInputSource(nullptr);  // it may refer to the window
     return hopfill::app::kExitOk;
-#else
-    std::cerr << "hopfill: this build has no window; run with --headless\n";
-    return hopfill::app::kExitFailure;
-#endif
   }
+#endif
 
   [[nodiscard]] engine::Json Dump() const {
     return engine::StateDump(engine_, registry_, &loader_->WriteResolver(), engine::Settings::All());
@@ -296,6 +346,14 @@ class Game {
   std::unique_ptr<engine::DataLoader> loader_;
   engine::Engine engine_;
   std::unique_ptr<engine::LiveEditor> editor_;
+#ifdef HOPFILL_HAS_WINDOW
+  // After the engine: destroyed first, while the engine's objects still exist.
+  std::unique_ptr<engine::render::Window> window_;
+  std::unique_ptr<engine::render::SceneRenderer> renderer_;
+  bool scripted_ = false;
+  int windowCode_ = hopfill::app::kExitOk;
+  std::chrono::steady_clock::time_point last_;
+#endif
   std::unique_ptr<engine::InputSource> source_;
   engine::InputRecorder* recorder_ = nullptr;
   std::optional<std::int64_t> scriptEnd_;
@@ -305,9 +363,30 @@ class Game {
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+namespace {
+// The page's game: its frames run after main() returns, so it is never destroyed.
+Game* theGame = nullptr;
+}  // namespace
+
+/// The game's state dump for the page, valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* hopfill_state_dump() {
+  static std::string text;
+  text = theGame ? theGame->DumpText() : std::string("null");
+  return text.c_str();
+}
+#endif
+
 int main(int argc, char** argv) {
   auto parsed = hopfill::app::ParseOptions(argc, argv);
   if (parsed.exitCode) return *parsed.exitCode;
+#ifdef __EMSCRIPTEN__
+  // Live editing watches files on disk; the browser has none that change.
+  parsed.options.watch = false;
+  theGame = new Game(std::move(parsed.options));
+  return theGame->Run();
+#else
   Game game(std::move(parsed.options));
   return game.Run();
+#endif
 }

@@ -5,6 +5,8 @@
 //                   executable's folder, else ./data
 //   persistent data XDG data home, ~/.local/share/hopfill (HOPFILL_SAVE_DIR, --save-dir): saves
 //   config          XDG config home, ~/.config/hopfill (HOPFILL_CONFIG_DIR, --config-dir): settings
+// In the browser the data folder is the preloaded /data, and the other two lie under /persistent,
+// the page's IndexedDB-backed folder (web/hopfill.js mounts and loads it before the game starts).
 // A flag (Set*Dir) wins over the environment variable, which wins over the default.
 #include <string>
 #include <string_view>
@@ -30,6 +32,11 @@ class Paths {
 /// the folder is flushed too. The file gets `mode` (by default readable and writable by its owner
 /// only; data files that designers share pass 0644). On failure `error` says what went wrong
 /// (naming the file), the side file is removed and `path` is as it was.
+/// Makes what was written under the persistent folders durable beyond the process. On the desktop
+/// the fsyncs already did; in the browser the in-memory folder is copied to IndexedDB, so a tab
+/// closed right after a save loses nothing. Every writer of saves or settings calls it.
+void FlushPersistentStorage();
+
 [[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view content,
                                        std::string& error, unsigned mode = 0600);
 
