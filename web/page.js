@@ -34,6 +34,7 @@
     hopfillFlush: function () {
       if (flushing) { again = true; return; }
       flushing = true;
+      Module.hopfillFlushCount = (Module.hopfillFlushCount || 0) + 1;
       Module.FS.syncfs(false, function (err) {
         flushing = false;
         if (err) console.error('hopfill: saving to the browser failed', err);

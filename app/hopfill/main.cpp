@@ -250,6 +250,9 @@ class Game {
       return End(hopfill::app::kExitFailure);
     }
     last_ = std::chrono::steady_clock::now();
+#ifdef __EMSCRIPTEN__
+    savedSettings_ = engine::Settings::All();
+#endif
     engine::render::RunFrameLoop([this] { return WindowFrame(windowCode_); }, [this] {
       windowCode_ = End(EndWindow(windowCode_));
 #ifdef __EMSCRIPTEN__
@@ -280,6 +283,13 @@ class Game {
       engine_.Step(dt);
       renderer_->Draw(engine_);
       window_->Present();
+#ifdef __EMSCRIPTEN__
+      // A tab is closed without a quit, so stored settings (the level reached) are written
+      // (and so flushed to the browser's storage) in the frame that changed them.
+      if (auto settings = engine::Settings::All(); settings != savedSettings_) {
+        if (engine::Settings::Save()) savedSettings_ = std::move(settings);
+      }
+#endif
     } catch (const engine::render::WindowError& e) {
       std::cerr << "hopfill: " << e.what() << "\n";
       code = hopfill::app::kExitFailure;
@@ -352,6 +362,9 @@ class Game {
   std::unique_ptr<engine::render::SceneRenderer> renderer_;
   bool scripted_ = false;
   int windowCode_ = hopfill::app::kExitOk;
+#ifdef __EMSCRIPTEN__
+  decltype(engine::Settings::All()) savedSettings_;
+#endif
   std::chrono::steady_clock::time_point last_;
 #endif
   std::unique_ptr<engine::InputSource> source_;
