@@ -24,6 +24,7 @@
     return;
   }
 
+  const pixelRequests = [];
   let flushing = false;
   let again = false;
   const Module = {
@@ -66,7 +67,22 @@
         text.textContent = status;
       }
     },
+    // Reads drawn pixels (device pixels, from the top left) right after the frame that drew
+    // them, while the canvas still holds it: the tests check the colours the player sees.
+    hopfillReadPixels: function (points) {
+      return new Promise(function (resolve) { pixelRequests.push({ points: points, resolve: resolve }); });
+    },
     postMainLoop: function () {
+      if (pixelRequests.length) {
+        const gl = canvas.getContext('webgl2');
+        const px = new Uint8Array(4);
+        for (const r of pixelRequests.splice(0)) {
+          r.resolve(r.points.map(function (p) {
+            gl.readPixels(p[0], canvas.height - 1 - p[1], 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);
+            return [px[0], px[1], px[2]];
+          }));
+        }
+      }
       if (Module.hopfillFirstFrameMs === undefined) {
         Module.hopfillFirstFrameMs = performance.now();
         loading.hidden = true;

@@ -205,7 +205,56 @@ const cases = [
         ` web ...${b.slice(i - 80, i + 80)}`);
     }
   }],
+  ['tiles are drawn in their colours at their projected centres', async ({ browser, url }) => {
+    const page = await open(browser, url);
+    await started(page);
+    const d = await dump(page);
+    const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+    const floors = d.objects.filter((o) => o.active && /^TileObjects\/\d+ \d+\/Floor$/.test(o.path));
+    const palette = component(d, 'Board', 'MapGeneration').colors;
+    // A few tiles spread over the board, away from the ball.
+    const ball = object(d, 'Player').position;
+    const picked = floors.filter((o) => Math.hypot(o.position[0] - ball[0], o.position[2] - ball[2]) > 1.5)
+      .filter((_, i, all) => i % Math.max(1, Math.floor(all.length / 6)) === 0).slice(0, 6);
+    if (picked.length < 3) throw new Error(`only ${picked.length} tiles to look at`);
+    const spots = picked.map((o) => project(d, o.position, size));
+    const pixels = await page.evaluate((p) => Module.hopfillReadPixels(p), spots);
+    picked.forEach((o, i) => {
+      const want = nearest(palette, component(d, o.path, 'Renderer').color);
+      const got = nearest(palette, pixels[i].map((v) => v / 255));
+      if (want !== got) {
+        throw new Error(`${o.path} at ${spots[i]} is ${pixels[i]} (palette ${got}), not palette ${want}`);
+      }
+    });
+  }],
 ];
+
+// The palette colour a colour is a shade of: lighting only scales a colour, so both are compared
+// at full brightness.
+function nearest(palette, colour) {
+  const norm = (c) => { const m = Math.max(c[0], c[1], c[2], 1e-6); return c.slice(0, 3).map((v) => v / m); };
+  const c = norm(colour);
+  let best = -1, bestD = Infinity;
+  palette.forEach((p, i) => {
+    if (Math.max(p[0], p[1], p[2]) < 0.05) return;  // black has no hue to compare
+    const q = norm(p);
+    const dist = Math.hypot(c[0] - q[0], c[1] - q[1], c[2] - q[2]);
+    if (dist < bestD) { bestD = dist; best = i; }
+  });
+  return best;
+}
+
+// A world point on the drawn frame (device pixels from the top left), through the scene's camera:
+// its position, its pitch (rotation about x, looking down +z) and vertical field of view.
+function project(d, p, [w, h]) {
+  const cam = d.objects.find((o) => o.components.some((c) => c.type === 'Camera'));
+  const fov = component(d, cam.path, 'Camera').fieldOfView * Math.PI / 180;
+  const a = cam.rotation[0] * Math.PI / 180;
+  const v = [p[0] - cam.position[0], p[1] - cam.position[1], p[2] - cam.position[2]];
+  const x = v[0], y = v[1] * Math.cos(a) + v[2] * Math.sin(a), z = -v[1] * Math.sin(a) + v[2] * Math.cos(a);
+  const f = (h / 2) / Math.tan(fov / 2);
+  return [Math.round(w / 2 + (x / z) * f), Math.round(h / 2 - (y / z) * f)];
+}
 
 async function main() {
   const tmp = mkdtempSync(path.join(os.tmpdir(), 'hopfill-web-'));
