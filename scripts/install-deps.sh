@@ -18,7 +18,7 @@ packages=(
 )
 # The web build: Debian's emscripten and the browser its test drives, plus the packaging tools
 # that fetch and unpack the Debian sources of the libraries it compiles for wasm.
-packages+=(emscripten chromium dpkg-dev)
+packages+=(emscripten chromium dpkg-dev bc curl)
 # A machine may carry a node of its own with its npm; Debian's npm would conflict with that one.
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)

@@ -89,6 +89,8 @@
         canvas.focus();
       }
       Module.hopfillFrames = (Module.hopfillFrames || 0) + 1;
+      // bench/web asks for every frame's end time.
+      if (window.hopfillFrameStamps) window.hopfillFrameStamps.push(performance.now());
     },
     printErr: function (line) { console.error(line); },
     onAbort: function (what) { fail('The game stopped: ' + what); },
