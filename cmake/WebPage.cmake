@@ -3,7 +3,9 @@
 set(web_out "${CMAKE_BINARY_DIR}/web-out")
 set(web_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 set_target_properties(hopfill PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${web_out}")
-target_link_options(hopfill PRIVATE
+# -O2 at the link: binaryen optimises the wasm and the JS is minified (the page is our own, so
+# emscripten's HTML minifier, broken in Debian's packaging, never runs).
+target_link_options(hopfill PRIVATE -O2
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFORCE_FILESYSTEM=1
   -lidbfs.js
   "SHELL:-sEXPORTED_FUNCTIONS=_main,_hopfill_state_dump"

@@ -11,13 +11,4 @@ namespace engine::render {
 /// frames come later, so everything the two functions use must outlive the caller (and main).
 void RunFrameLoop(std::function<bool()> frame, std::function<void()> done);
 
-/// True when RunFrameLoop returns before the frames are run (the browser).
-[[nodiscard]] constexpr bool FrameLoopReturnsAtOnce() {
-#ifdef __EMSCRIPTEN__
-  return true;
-#else
-  return false;
-#endif
-}
-
 }  // namespace engine::render
