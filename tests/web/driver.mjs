@@ -205,6 +205,24 @@ const cases = [
         ` web ...${b.slice(i - 80, i + 80)}`);
     }
   }],
+  ['a browser without WebGL 2 gets a message, not a blank page', async ({ browser, url }) => {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      const real = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === 'webgl2' ? null : real.call(this, kind, ...rest);
+      };
+    });
+    await page.goto(url);
+    const shown = await waitFor('the message', () => page.evaluate(() => {
+      const m = document.getElementById('message');
+      return !m.hidden && getComputedStyle(m).display !== 'none' && m.textContent;
+    }), 10);
+    if (!/WebGL 2/.test(shown)) throw new Error(`the message says: ${shown}`);
+    if (await page.evaluate(() => typeof Module !== 'undefined')) {
+      throw new Error('the game was started anyway');
+    }
+  }],
   ['tiles are drawn in their colours at their projected centres', async ({ browser, url }) => {
     const page = await open(browser, url);
     await started(page);
