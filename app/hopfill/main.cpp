@@ -285,9 +285,11 @@ class Game {
       window_->Present();
 #ifdef __EMSCRIPTEN__
       // A tab is closed without a quit, so stored settings (the level reached) are written
-      // (and so flushed to the browser's storage) in the frame that changed them.
+      // (and so flushed to the browser's storage) in the frame that changed them. Once per
+      // change: a refused save has logged why, and retrying every frame would only repeat it.
       if (auto settings = engine::Settings::All(); settings != savedSettings_) {
-        if (engine::Settings::Save()) savedSettings_ = std::move(settings);
+        (void)engine::Settings::Save();
+        savedSettings_ = std::move(settings);
       }
 #endif
     } catch (const engine::render::WindowError& e) {
