@@ -17,6 +17,12 @@ packages=(
   time
   desktop-file-utils appstream
 )
+# The web build: Debian's emscripten and the browser its test drives, plus the packaging tools
+# that fetch and unpack the Debian sources of the libraries it compiles for wasm.
+packages+=(emscripten chromium dpkg-dev bc curl)
+# A machine may carry a node of its own with its npm; Debian's npm would conflict with that one.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,17 +31,33 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  echo "install-deps: every package is already installed"
-  exit 0
-fi
-
-echo "install-deps: installing ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
   sudo_cmd=()
 else
   sudo_cmd=(sudo)
 fi
+
+# scripts/build-web.sh compiles zlib, libpng, libcrypto, freetype and SDL2 from Debian's sources for
+# bookworm itself, so apt needs a source entry for it (the binary entries alone offer no sources).
+src_list=/etc/apt/sources.list.d/hopfill-bookworm-src.sources
+need_update=0
+if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src .* bookworm ' /etc/apt/sources.list; then
+  echo "install-deps: adding a deb-src entry for bookworm"
+  printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm' \
+    'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' |
+    "${sudo_cmd[@]}" tee "$src_list" >/dev/null
+  need_update=1
+fi
+
+if [ ${#missing[@]} -eq 0 ]; then
+  if [ "$need_update" -eq 1 ]; then
+    "${sudo_cmd[@]}" apt-get update -qq
+  fi
+  echo "install-deps: every package is already installed"
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

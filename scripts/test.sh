@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the release build with warnings as
 # errors, the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer, and each
-# libFuzzer harness for 30 seconds. Exits non-zero on the first failure.
+# libFuzzer harness for 30 seconds, then the web build played in headless Chromium. Exits non-zero
+# on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,3 +25,6 @@ echo "== fuzzing, ${fuzz_seconds} s per harness"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target fuzzers
 scripts/run-fuzzers.sh "$fuzz_seconds"
+
+echo "== web build and its headless-Chromium test"
+scripts/test-web.sh

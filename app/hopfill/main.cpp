@@ -37,12 +37,16 @@
 #include "game/save/saveable.hpp"
 #include "game/util/version.hpp"
 #ifdef HOPFILL_HAS_WINDOW
+#include "engine/render/frame_loop.hpp"
 #include "engine/render/frame_pacer.hpp"
 #include "engine/render/scene_renderer.hpp"
 #include "engine/render/window.hpp"
 #endif
 #ifdef HOPFILL_HAS_INSPECTOR
 #include "engine/inspector/window_inspector.hpp"
+#endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -155,7 +159,12 @@ class Game {
     } else {
       engine_.LoadSceneNow(first);
     }
-    const int code = o_.headless ? RunHeadless() : RunWindow();
+    if (o_.headless) return End(RunHeadless());
+    return RunWindow();
+  }
+
+  /// The run's end: the engine hears of the quit, then the dump is written.
+  int End(int code) {
     engine_.NotifyQuit();
     if (code != hopfill::app::kExitOk) return code;
     const int finished = Finish();
@@ -171,6 +180,11 @@ class Game {
     }
     return finished;
   }
+
+#ifdef __EMSCRIPTEN__
+  /// The state dump as the headless game writes it, for the page (its tests).
+  [[nodiscard]] std::string DumpText() const { return Dump().dump(2) + "\n"; }
+#endif
 
  private:
   // A script to play (a missing file is bad usage, a wrong one bad data); a recorder around the
@@ -257,6 +271,9 @@ class Game {
     return StopRecording() ? hopfill::app::kExitOk : hopfill::app::kExitFailure;
   }
 
+  // The window's run: the frames come from the platform's frame loop, which in the browser
+  // returns before they do, so what the frames use lives in members and End runs from the
+  // loop's last step.
   int RunWindow() {
 #ifdef HOPFILL_HAS_WINDOW
     try {
@@ -264,49 +281,98 @@ class Game {
       config.title = std::string(hopfill::kGameName) + " " + hopfill::Version();
       config.width = o_.windowWidth;
       config.height = o_.windowHeight;
-      engine::render::Window window(config);
-      window.Open();
-      engine::render::FramePacer pacer({window.VsyncActive(), double(window.RefreshRate()), 60});
-      engine::render::SceneRenderer renderer(window);
+      window_ = std::make_unique<engine::render::Window>(config);
+      window_->Open();
+      pacer_ = std::make_unique<engine::render::FramePacer>(engine::render::FramePacer::Config{
+          window_->VsyncActive(), double(window_->RefreshRate()), 60});
+      renderer_ = std::make_unique<engine::render::SceneRenderer>(*window_);
 #ifdef HOPFILL_HAS_INSPECTOR
-      engine::inspector::WindowInspector inspector(window, engine_, *loader_);  // F1
+      inspector_ = std::make_unique<engine::inspector::WindowInspector>(*window_, engine_, *loader_);
 #endif
       // A script replaces the window's input, but the window's own events (close) still count.
-      const bool scripted = source_ != nullptr;
-      if (!scripted) source_ = std::make_unique<engine::render::LiveInput>(window);
+      scripted_ = source_ != nullptr;
+      if (!scripted_) source_ = std::make_unique<engine::render::LiveInput>(*window_);
       UseInput(std::move(source_));
-      auto last = std::chrono::steady_clock::now();
-      while (!Done() && !window.CloseRequested()) {
-        const auto now = std::chrono::steady_clock::now();
-        // A measured frame, held to a sane range so a stall does not become one huge step. Vsync
-        // or the pacer's cap keep real frames well above the floor, which the player's authored
-        // moveSpeed relies on to land every step on its tile.
-        double dt = std::chrono::duration<double>(now - last).count();
-        last = now;
-        if (o_.dtGiven) dt = o_.dt;
-        if (scripted) window.PumpEvents();
-        dt = std::clamp(dt, kMinFrameSeconds, 0.1);
-        engine_.Step(NextFrameTime(dt));
-        renderer.Draw(engine_);
-        window.Present();
-        if (!AfterFrame()) return hopfill::app::kExitFailure;
-        std::this_thread::sleep_until(pacer.FrameEnded(std::chrono::steady_clock::now()));
+    } catch (const engine::render::WindowError& e) {
+      std::cerr << "hopfill: " << e.what() << "\n";
+      return End(hopfill::app::kExitFailure);
+    }
+    last_ = std::chrono::steady_clock::now();
+#ifdef __EMSCRIPTEN__
+    savedSettings_ = engine::Settings::All();
+#endif
+    engine::render::RunFrameLoop([this] { return WindowFrame(windowCode_); }, [this] {
+      windowCode_ = End(EndWindow(windowCode_));
+#ifdef __EMSCRIPTEN__
+      // The page learns that a run with an end (a script, --frames) is over, and how.
+      EM_ASM({ if (Module.hopfillExited) Module.hopfillExited($0); }, windowCode_);
+#endif
+    });
+    // In the browser the frames have not run yet: the page hears the exit status later.
+    return windowCode_;
+#else
+    std::cerr << "hopfill: this build has no window; run with --headless\n";
+    return End(hopfill::app::kExitFailure);
+#endif
+  }
+
+#ifdef HOPFILL_HAS_WINDOW
+  // One displayed frame; false once the run is over (`code` then says how it went).
+  bool WindowFrame(int& code) {
+    if (Done() || window_->CloseRequested()) return false;
+    try {
+      const auto now = std::chrono::steady_clock::now();
+      // A measured frame, held to a sane range so a stall does not become one huge step. Vsync
+      // or the pacer's cap keep real frames well above the floor, which the player's authored
+      // moveSpeed relies on to land every step on its tile.
+      double dt = std::chrono::duration<double>(now - last_).count();
+      last_ = now;
+      if (o_.dtGiven) dt = o_.dt;
+      if (scripted_) window_->PumpEvents();
+      dt = std::clamp(dt, kMinFrameSeconds, 0.1);
+      engine_.Step(NextFrameTime(dt));
+      renderer_->Draw(engine_);
+      window_->Present();
+#ifdef __EMSCRIPTEN__
+      // A tab is closed without a quit, so stored settings (the level reached) are written
+      // (and so flushed to the browser's storage) in the frame that changed them. Once per
+      // change: a refused save has logged why, and retrying every frame would only repeat it.
+      if (auto settings = engine::Settings::All(); settings != savedSettings_) {
+        (void)engine::Settings::Save();
+        savedSettings_ = std::move(settings);
       }
-      if (!o_.screenshot.empty()) window.SaveScreenshot(o_.screenshot);
-      if (!StopRecording()) return hopfill::app::kExitFailure;
-      recorder_ = nullptr;
-      engine_.SetInputSource(nullptr);  // it may refer to the window
-      script_ = nullptr;
+#endif
+    } catch (const engine::render::WindowError& e) {
+      std::cerr << "hopfill: " << e.what() << "\n";
+      code = hopfill::app::kExitFailure;
+      return false;
+    }
+    if (!AfterFrame()) {
+      code = hopfill::app::kExitFailure;
+      return false;
+    }
+#ifndef __EMSCRIPTEN__
+    // The browser paces its animation frames itself; a desktop without vsync sleeps to the cap.
+    std::this_thread::sleep_until(pacer_->FrameEnded(std::chrono::steady_clock::now()));
+#endif
+    return true;
+  }
+
+  int EndWindow(int code) {
+    if (code != hopfill::app::kExitOk) return code;
+    try {
+      if (!o_.screenshot.empty()) window_->SaveScreenshot(o_.screenshot);
     } catch (const engine::render::WindowError& e) {
       std::cerr << "hopfill: " << e.what() << "\n";
       return hopfill::app::kExitFailure;
     }
+    if (!StopRecording()) return hopfill::app::kExitFailure;
+    recorder_ = nullptr;
+    engine_.SetInputSource(nullptr);  // it may refer to the window
+    script_ = nullptr;
     return hopfill::app::kExitOk;
-#else
-    std::cerr << "hopfill: this build has no window; run with --headless\n";
-    return hopfill::app::kExitFailure;
-#endif
   }
+#endif
 
   [[nodiscard]] engine::Json Dump() const {
     return engine::StateDump(engine_, registry_, &loader_->WriteResolver(), engine::Settings::All());
@@ -354,6 +420,22 @@ class Game {
   std::unique_ptr<engine::DataLoader> loader_;
   engine::Engine engine_;
   std::unique_ptr<engine::LiveEditor> editor_;
+#ifdef HOPFILL_HAS_WINDOW
+  // After the engine: destroyed first, while the engine's objects still exist.
+  std::unique_ptr<engine::render::Window> window_;
+  std::unique_ptr<engine::render::FramePacer> pacer_;
+  std::unique_ptr<engine::render::SceneRenderer> renderer_;
+#ifdef HOPFILL_HAS_INSPECTOR
+  // After the window: it hooks the window's events and overlay, so it goes first.
+  std::unique_ptr<engine::inspector::WindowInspector> inspector_;
+#endif
+  bool scripted_ = false;
+  int windowCode_ = hopfill::app::kExitOk;
+#ifdef __EMSCRIPTEN__
+  decltype(engine::Settings::All()) savedSettings_;
+#endif
+  std::chrono::steady_clock::time_point last_;
+#endif
   std::unique_ptr<engine::InputSource> source_;
   engine::InputRecorder* recorder_ = nullptr;
   std::optional<std::int64_t> scriptEnd_;
@@ -364,12 +446,33 @@ class Game {
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+namespace {
+// The page's game: its frames run after main() returns, so it is never destroyed.
+Game* theGame = nullptr;
+}  // namespace
+
+/// The game's state dump for the page, valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* hopfill_state_dump() {
+  static std::string text;
+  text = theGame ? theGame->DumpText() : std::string("null");
+  return text.c_str();
+}
+#endif
+
 int main(int argc, char** argv) {
   // Past a file-size limit a write fails and is reported like a full disk, rather than the signal
   // ending the run.
   std::signal(SIGXFSZ, SIG_IGN);
   auto parsed = hopfill::app::ParseOptions(argc, argv);
   if (parsed.exitCode) return *parsed.exitCode;
+#ifdef __EMSCRIPTEN__
+  // Live editing watches files on disk; the browser has none that change.
+  parsed.options.watch = false;
+  theGame = new Game(std::move(parsed.options));
+  return theGame->Run();
+#else
   Game game(std::move(parsed.options));
   return game.Run();
+#endif
 }

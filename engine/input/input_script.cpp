@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
+#ifdef __EMSCRIPTEN__
+#include <fmt/format.h>
+#endif
 #include <set>
 
 #include "engine/io/json_reader.hpp"
@@ -289,12 +292,19 @@ class Reader {
 /// A float as JSON: its shortest decimal form when that reads back to the same float, so files
 /// say 0.1 rather than 0.10000000149011612.
 json FloatJson(float f) {
+#ifdef __EMSCRIPTEN__
+  // The web toolchain's libc++ has no float to_chars; fmt's shortest form reads back to the
+  // same value.
+  const double shortest = std::strtod(fmt::format("{}", f).c_str(), nullptr);
+  if (static_cast<float>(shortest) == f) return shortest;
+#else
   char buf[64];
   const auto res = std::to_chars(buf, buf + sizeof buf, f);
   if (res.ec == std::errc()) {
     const double shortest = std::strtod(std::string(buf, res.ptr).c_str(), nullptr);
     if (static_cast<float>(shortest) == f) return shortest;
   }
+#endif
   return static_cast<double>(f);
 }
 

@@ -16,11 +16,17 @@
 #include <system_error>
 
 #include "engine/core/log.hpp"
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace engine {
 namespace {
 
 constexpr const char* kGameName = "hopfill";
+#ifdef __EMSCRIPTEN__
+constexpr const char* kWebPersistent = "/persistent";
+#endif
 
 struct Overrides {
   std::optional<std::string> data, persistent, config;
@@ -126,6 +132,24 @@ bool WriteAll(int fd, std::string_view content) {
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// The page's folders (web/hopfill.js): the preloaded data and the IndexedDB-backed mount.
+std::string Paths::DataDir() { return Choose(&Overrides::data, "HOPFILL_DATA_DIR", "/data"); }
+
+std::string Paths::PersistentDataDir() {
+  return Choose(&Overrides::persistent, "HOPFILL_SAVE_DIR", std::string(kWebPersistent) + "/save");
+}
+
+std::string Paths::ConfigDir() {
+  return Choose(&Overrides::config, "HOPFILL_CONFIG_DIR", std::string(kWebPersistent) + "/config");
+}
+
+void FlushPersistentStorage() {
+  // Asynchronous: the page counts the flushes still running, and a new one while one runs is
+  // queued there so that the last write is always copied.
+  EM_ASM({ if (Module.hopfillFlush) Module.hopfillFlush(); });
+}
+#else
 std::string Paths::DataDir() {
   return Choose(&Overrides::data, "HOPFILL_DATA_DIR", DefaultDataDir());
 }
@@ -139,6 +163,9 @@ std::string Paths::ConfigDir() {
   return Choose(&Overrides::config, "HOPFILL_CONFIG_DIR",
                 XdgBase("XDG_CONFIG_HOME", ".config") + "/" + kGameName);
 }
+
+void FlushPersistentStorage() {}
+#endif
 
 void Paths::SetDataDir(const std::string& dir) { SetOverride(&Overrides::data, dir); }
 void Paths::SetPersistentDataDir(const std::string& dir) {
@@ -220,6 +247,7 @@ bool ReplaceThroughSideFile(const std::string& path, std::string_view content, s
     ::fsync(dirFd);
     ::close(dirFd);
   }
+  FlushPersistentStorage();
   return true;
 }
 

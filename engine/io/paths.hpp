@@ -5,6 +5,8 @@
 //                   executable's folder, else ./data
 //   persistent data XDG data home, ~/.local/share/hopfill (HOPFILL_SAVE_DIR, --save-dir): saves
 //   config          XDG config home, ~/.config/hopfill (HOPFILL_CONFIG_DIR, --config-dir): settings
+// In the browser the data folder is the preloaded /data, and the other two lie under /persistent,
+// the page's IndexedDB-backed folder (web/hopfill.js mounts and loads it before the game starts).
 // A flag (Set*Dir) wins over the environment variable, which wins over the default.
 #include <cstddef>
 #include <string>
@@ -42,6 +44,11 @@ class Paths {
 ///   a folder, a block device refused with an error.
 [[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view content,
                                        std::string& error, unsigned mode = 0600);
+
+/// Makes what was written under the persistent folders durable beyond the process. On the desktop
+/// the fsyncs already did; in the browser the in-memory folder is copied to IndexedDB, so a tab
+/// closed right after a save loses nothing. Every writer of saves or settings calls it.
+void FlushPersistentStorage();
 
 /// The most a data file (a scene, a template, an asset, an image, an input script, the settings)
 /// may hold: far above anything authored, far below what would exhaust memory.

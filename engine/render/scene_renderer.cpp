@@ -1,6 +1,5 @@
 #include "engine/render/scene_renderer.hpp"
 
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/renderer.hpp"
 #include "engine/physics/raycast.hpp"
+#include "engine/render/gl.hpp"
 #include "engine/render/meshes.hpp"
 #include "engine/render/text_cache.hpp"
 #include "engine/render/ui_pass.hpp"
@@ -26,8 +26,7 @@
 namespace engine::render {
 namespace {
 
-const char* const kMeshVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+const char* const kMeshVertex = HOPFILL_GLSL_HEADER R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aModel0;
 layout(location = 3) in vec4 aModel1;
@@ -46,8 +45,7 @@ void main() {
 }
 )";
 
-const char* const kMeshFragment = R"(#version 330 core
-in vec3 vNormal;
+const char* const kMeshFragment = HOPFILL_GLSL_HEADER R"(in vec3 vNormal;
 in vec4 vColor;
 uniform bool uLit;
 uniform vec3 uLightDirection;
@@ -59,8 +57,7 @@ void main() {
 }
 )";
 
-const char* const kUiVertex = R"(#version 330 core
-layout(location = 0) in vec2 aCorner;
+const char* const kUiVertex = HOPFILL_GLSL_HEADER R"(layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 aRect;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
@@ -74,8 +71,7 @@ void main() {
 }
 )";
 
-const char* const kUiFragment = R"(#version 330 core
-in vec2 vUv;
+const char* const kUiFragment = HOPFILL_GLSL_HEADER R"(in vec2 vUv;
 in vec4 vColor;
 uniform bool uTextured;
 uniform sampler2D uTexture;
@@ -394,7 +390,7 @@ void SceneRenderer::Draw(Engine& engine) {
 
   const View view = MakeView(camera, width, height, lo, hi);
   glClearColor(view.background.r, view.background.g, view.background.b, 1);
-  glClearDepth(1);
+  ClearDepth(1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);

@@ -1,7 +1,7 @@
 #include "engine/render/text_cache.hpp"
 
 #include <SDL2/SDL_ttf.h>
-#include <epoxy/gl.h>
+#include "engine/render/gl.hpp"
 
 #include <algorithm>
 #include <filesystem>

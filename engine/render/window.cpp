@@ -1,7 +1,6 @@
 #include "engine/render/window.hpp"
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/object.hpp"
 #include "engine/io/png.hpp"
+#include "engine/render/gl.hpp"
 
 namespace engine::render {
 namespace {
@@ -17,6 +17,12 @@ namespace {
 // Events kept for a frame that never comes (a loop that pumps but never applies) are capped,
 // oldest first, so memory cannot grow without bound.
 constexpr std::size_t kMaxPendingEvents = 8192;
+
+#ifdef __EMSCRIPTEN__
+constexpr bool kBrowser = true;
+#else
+constexpr bool kBrowser = false;
+#endif
 
 bool HasDisplay() {
   const char* x = std::getenv("DISPLAY");
@@ -50,7 +56,8 @@ Window::~Window() { Close(); }
 void Window::Open() {
   if (window_) return;
   const char* driver = std::getenv("SDL_VIDEODRIVER");
-  if (!(driver && *driver) && !HasDisplay()) {
+  // The browser always has its canvas.
+  if (!kBrowser && !(driver && *driver) && !HasDisplay()) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     Log::Info("No display: the window opens offscreen");
   }
@@ -59,9 +66,16 @@ void Window::Open() {
   }
   videoInit_ = true;
 
+#ifdef __EMSCRIPTEN__
+  // ES 3.0 is WebGL 2.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 
@@ -85,12 +99,14 @@ void Window::Open() {
   }
   ++contextGeneration_;
   SDL_GL_MakeCurrent(window_, context_);
+#ifndef __EMSCRIPTEN__
   if (epoxy_gl_version() < 33) {
     const int v = epoxy_gl_version();
     Close();
     throw WindowError("OpenGL 3.3 is needed, the driver gives " + std::to_string(v / 10) + "." +
                       std::to_string(v % 10));
   }
+#endif
   vsyncActive_ = config_.vsync && SDL_GL_SetSwapInterval(1) == 0;
   if (!config_.vsync) SDL_GL_SetSwapInterval(0);
   if (config_.vsync && !vsyncActive_) {

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -21,7 +22,12 @@ constexpr std::size_t kBuffer = static_cast<std::size_t>(Encryption::BufferSize)
 constexpr std::size_t kDigest = 32;
 constexpr std::size_t kBlock = 16;
 /// Payloads from this size on are digested on a second thread (small saves stay on one).
+#ifdef __EMSCRIPTEN__
+// Threads in the browser need a cross-origin isolated page; there every payload stays on one.
+constexpr std::uint64_t kParallelFrom = std::numeric_limits<std::uint64_t>::max();
+#else
 constexpr std::uint64_t kParallelFrom = 4 * kBuffer;
+#endif
 
 struct CipherFree {
   void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
@@ -270,9 +276,12 @@ class WritebackSink final : public ByteSink {
     file_.Write(bytes, count);
     written_ += count;
     if (written_ - started_ >= kStep) {
-      // Only a hint: a failure here shows again, and is reported, at the fsync.
+      // Only a hint: a failure here shows again, and is reported, at the fsync. The browser's
+      // file system is in memory, and its C library declares the call without having it.
+#ifndef __EMSCRIPTEN__
       (void)::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
                               SYNC_FILE_RANGE_WRITE);
+#endif
       started_ = written_;
     }
   }

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/io/paths.hpp"
+
 namespace hopfill::savefiles {
 namespace {
 
@@ -97,6 +99,7 @@ void SideFile::Commit() {
   if (::rename(path_.c_str(), target_.c_str()) != 0) Fail("Could not replace", target_);
   committed_ = true;
   SyncFolder(FolderOf(target_));
+  engine::FlushPersistentStorage();
 }
 
 bool RemoveIfPresent(const std::string& path) {

@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Builds the game for phone browsers (WebAssembly + WebGL 2) into build/web/web-out/.
+#
+# The C libraries the game links (zlib, libpng, OpenSSL's libcrypto, freetype, SDL2, SDL2_ttf) are
+# compiled for wasm from Debian's own sources, pinned below, once: they go to a cache folder outside
+# the checkout whose name carries every version, so a second build, or another checkout, skips them.
+#   --deps-only   stop after the libraries
+# Environment: HOPFILL_WEB_CACHE overrides the cache root; JOBS the parallel jobs (default nproc).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+deps_only=0
+for arg in "$@"; do
+  case "$arg" in
+    --deps-only) deps_only=1 ;;
+    *) echo "build-web: unknown argument $arg" >&2; exit 2 ;;
+  esac
+done
+
+# Debian's emcc finds its acorn only here.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+jobs=${JOBS:-$(nproc)}
+
+# Pinned to bookworm's versions: the cache key is made of exactly these.
+declare -A versions=(
+  [zlib]=1:1.2.13.dfsg-1
+  [libpng1.6]=1.6.39-2+deb12u5
+  [openssl]=3.0.20-1~deb12u2
+  [freetype]=2.12.1+dfsg-5+deb12u4
+  [libsdl2]=2.26.5+dfsg-1
+  [libsdl2-ttf]=2.20.1+dfsg-2
+)
+emcc_version=$(emcc -dumpversion)
+key="emcc-${emcc_version}"
+for name in zlib libpng1.6 openssl freetype libsdl2 libsdl2-ttf; do
+  key+="_${name}-${versions[$name]}"
+done
+key=$(printf '%s' "$key" | tr ':~+' '.._')
+cache_root=${HOPFILL_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/hopfill-web}
+prefix="$cache_root/$key"
+
+build_deps() {
+  local work
+  work=$(mktemp -d "$cache_root/.work.XXXXXX")
+  # A failed or interrupted build leaves no half-filled prefix behind.
+  trap 'rm -rf "$work"' RETURN
+  local stage="$work/prefix"
+  mkdir -p "$stage/include" "$stage/lib" "$work/src" "$work/logs"
+
+  echo "build-web: fetching Debian sources into $work/src"
+  (cd "$work/src" && for name in "${!versions[@]}"; do
+     apt-get source -qq "$name=${versions[$name]}" >"$work/logs/source-$name.log" 2>&1 ||
+       { cat "$work/logs/source-$name.log" >&2; exit 1; }
+   done)
+  src() { find "$work/src" -maxdepth 1 -mindepth 1 -type d -name "$1-[0-9]*" | head -n1; }
+
+  local flags="-O2"
+  # Each library builds in a subshell so that independent ones run side by side; each logs to its
+  # own file, shown only when it fails.
+  build_zlib_png_freetype() {
+    (cd "$(src zlib)" && CFLAGS="$flags" emconfigure ./configure --static --prefix="$stage" &&
+       emmake make -j"$jobs" libz.a && cp libz.a "$stage/lib/" && cp zlib.h zconf.h "$stage/include/")
+    local png
+    png=$(src libpng1.6)
+    emcmake cmake -S "$png" -B "$work/build-png" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_INSTALL_PREFIX="$stage" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+      -DPNG_EXECUTABLES=OFF -DCMAKE_C_FLAGS="-I$stage/include" -DZLIB_INCLUDE_DIR="$stage/include" \
+      -DZLIB_LIBRARY="$stage/lib/libz.a" -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_FILES=ON
+    cmake --build "$work/build-png" -j "$jobs" --target png_static
+    cmake --install "$work/build-png" >/dev/null
+    emcmake cmake -S "$(src freetype)" -B "$work/build-freetype" -G Ninja \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$stage" -DBUILD_SHARED_LIBS=OFF \
+      -DFT_REQUIRE_ZLIB=ON -DZLIB_INCLUDE_DIR="$stage/include" -DZLIB_LIBRARY="$stage/lib/libz.a" \
+      -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
+      -DFT_DISABLE_BROTLI=ON
+    cmake --build "$work/build-freetype" -j "$jobs"
+    cmake --install "$work/build-freetype" >/dev/null
+  }
+  build_crypto() {
+    # Only libcrypto, single-threaded (the page is not cross-origin isolated), portable C.
+    cd "$(src openssl)"
+    CC=emcc AR=emar RANLIB=emranlib CFLAGS="$flags" ./Configure linux-generic32 no-asm \
+      no-threads no-shared no-dso no-engine no-async no-sock no-dgram no-ui-console no-tests \
+      no-afalgeng no-secure-memory no-stdio --prefix="$stage" --libdir=lib
+    make -j"$jobs" build_generated
+    make -j"$jobs" libcrypto.a
+    cp libcrypto.a "$stage/lib/"
+    cp -r include/openssl "$stage/include/"
+  }
+  build_sdl() {
+    # SDL2's emscripten video driver: a WebGL 2 context, fingers, keys and the pointer. Audio,
+    # joysticks and threads the game does not use.
+    emcmake cmake -S "$(src libsdl2)" -B "$work/build-sdl" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_INSTALL_PREFIX="$stage" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+      -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_HIDAPI=OFF \
+      -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF -DSDL_POWER=OFF -DSDL_FILESYSTEM=ON
+    cmake --build "$work/build-sdl" -j "$jobs"
+    cmake --install "$work/build-sdl" >/dev/null
+  }
+  local pids=() names=(zlib-png-freetype crypto sdl)
+  (build_zlib_png_freetype) >"$work/logs/zlib-png-freetype.log" 2>&1 & pids+=($!)
+  (build_crypto) >"$work/logs/crypto.log" 2>&1 & pids+=($!)
+  (build_sdl) >"$work/logs/sdl.log" 2>&1 & pids+=($!)
+  local failed=0 i
+  for i in "${!pids[@]}"; do
+    if ! wait "${pids[$i]}"; then
+      echo "build-web: ${names[$i]} failed:" >&2
+      tail -n 40 "$work/logs/${names[$i]}.log" >&2
+      failed=1
+    fi
+  done
+  [ "$failed" -eq 0 ] || return 1
+
+  # SDL2_ttf is one source file on top of freetype and SDL2.
+  local ttf
+  ttf=$(src libsdl2-ttf)
+  emcc $flags -c "$ttf/SDL_ttf.c" -o "$work/SDL_ttf.o" -I"$stage/include/SDL2" \
+    -I"$stage/include/freetype2"
+  emar rcs "$stage/lib/libSDL2_ttf.a" "$work/SDL_ttf.o"
+  cp "$ttf/SDL_ttf.h" "$stage/include/SDL2/"
+
+  rm -rf "$prefix"
+  mv "$stage" "$prefix"
+  echo "build-web: libraries ready in $prefix"
+}
+
+mkdir -p "$cache_root"
+if [ ! -f "$prefix/lib/libSDL2_ttf.a" ]; then
+  build_deps
+else
+  echo "build-web: libraries from $prefix"
+fi
+[ "$deps_only" -eq 1 ] && exit 0
+
+export HOPFILL_WEB_PREFIX="$prefix"
+cmake --preset web >/dev/null
+cmake --build --preset web -j "$jobs" --target hopfill-web
+echo "build-web: page in $root/build/web/web-out/"

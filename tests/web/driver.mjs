@@ -1,0 +1,317 @@
+// Plays the web build (build/web/web-out) in Debian's headless Chromium through real touch and key
+// events, one table of cases, and prints "N passed, N failed" (exit status 1 on any failure).
+// The page server and the browser are child processes started here and stopped by their ids.
+//   node tests/web/driver.mjs [--native build/release/app/hopfill/hopfill]
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const out = path.join(root, 'build/web/web-out');
+const nativeIndex = process.argv.indexOf('--native');
+const native = nativeIndex > 0 ? process.argv[nativeIndex + 1]
+  : path.join(root, 'build/release/app/hopfill/hopfill');
+// The phone the page is shown on: portrait, touch, twice the pixels of its points.
+const phone = { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
+    s.on('error', reject);
+  });
+}
+
+async function waitFor(what, test, seconds) {
+  const until = Date.now() + seconds * 1000;
+  for (;;) {
+    const v = await test();
+    if (v) return v;
+    if (Date.now() > until) throw new Error(`timed out after ${seconds} s waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+const dump = (page) => page.evaluate(() =>
+  JSON.parse(Module.UTF8ToString(Module.ccall('hopfill_state_dump', 'number', [], []))));
+const object = (d, p) => d.objects.find((o) => o.path === p);
+const component = (d, p, type) => object(d, p)?.components.find((c) => c.type === type)?.fields;
+const playerCell = (d) => {
+  const f = component(d, 'Player', 'PlayerController');
+  return f && [f.xPosition, f.yPosition];
+};
+// Where a button's centre lies on the page (CSS pixels), from its RectTransform and its canvas's
+// scaling, for a button whose parents all fill the screen (checked).
+function buttonCentre(d, buttonPath) {
+  const canvas = component(d, 'GameCanvas', 'Canvas');
+  const w = phone.width * phone.deviceScaleFactor, h = phone.height * phone.deviceScaleFactor;
+  const [rw, rh] = canvas.referenceResolution;
+  if (canvas.screenMatchMode !== 'Expand') throw new Error('the canvas does not expand');
+  const scale = Math.min(w / rw, h / rh);
+  const parts = buttonPath.split('/');
+  for (let i = 2; i < parts.length; ++i) {
+    const r = component(d, parts.slice(0, i).join('/'), 'RectTransform');
+    const fills = String(r.anchorMin) === '0,0' && String(r.anchorMax) === '1,1' &&
+      String(r.sizeDelta) === '0,0' && String(r.anchoredPosition) === '0,0';
+    if (!fills) throw new Error(`${parts.slice(0, i).join('/')} does not fill the screen`);
+  }
+  const r = component(d, buttonPath, 'RectTransform');
+  if (String(r.anchorMin) !== String(r.anchorMax)) throw new Error('the button stretches');
+  const size = r.sizeDelta.map((v) => v * scale);
+  const anchor = [r.anchorMin[0] * w + r.anchoredPosition[0] * scale,
+    r.anchorMin[1] * h + r.anchoredPosition[1] * scale];
+  const centre = [anchor[0] + (0.5 - r.pivot[0]) * size[0], anchor[1] + (0.5 - r.pivot[1]) * size[1]];
+  // Canvas y runs up from the bottom; the page's runs down from the top.
+  return [centre[0] / phone.deviceScaleFactor, (h - centre[1]) / phone.deviceScaleFactor];
+}
+const preGame = 'GameCanvas/InGameCanvas/Restricted/PreGame';
+
+// A fresh tab on the page; `before` runs in the page before the game starts (files, arguments).
+async function open(browser, url, before) {
+  const page = await browser.newPage();
+  await page.emulate({ viewport: phone, userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile' });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  if (before) await page.evaluateOnNewDocument(before.fn, before.arg);
+  await page.goto(url);
+  await waitFor('the first drawn frame', () => page.evaluate(
+    () => window.hopfillError || (window.Module && Module.hopfillFirstFrameMs !== undefined)), 60);
+  const error = await page.evaluate(() => window.hopfillError);
+  if (error) throw new Error(`the page says: ${error}`);
+  page.errors = errors;
+  return page;
+}
+
+async function inLevel(page) {
+  return waitFor('the first level', async () => (await dump(page)).scene.name === 'Level01', 30);
+}
+
+// A finger on the screen, in CSS pixels, through the DevTools protocol as a phone sends it.
+async function touch(page, points) {
+  const cdp = await page.createCDPSession();
+  const [first, ...rest] = points;
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [first] });
+  for (const p of rest) {
+    await new Promise((r) => setTimeout(r, 20));
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [p] });
+  }
+  await new Promise((r) => setTimeout(r, 20));
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+}
+const tap = (page) => touch(page, [{ x: phone.width / 2, y: phone.height * 0.6 }]);
+
+async function started(page) {
+  await inLevel(page);
+  await tap(page);
+  await waitFor('the start', async () => object(await dump(page), preGame)?.active === false, 10);
+}
+
+async function slidesWith(page, act) {
+  await started(page);
+  await waitFor('the ball at rest', async () =>
+    !component(await dump(page), 'Player', 'PlayerController').isMoving, 10);
+  const before = playerCell(await dump(page));
+  await act(page);
+  await waitFor(`the ball to leave ${before}`, async () =>
+    String(playerCell(await dump(page))) !== String(before), 10);
+}
+
+// The same input script, played by the native headless game and by the page.
+const script = {
+  version: 1, screen: [720, 1280], end_frame: 240,
+  frames: [
+    { frame: 90, touches: [{ id: 0, phase: 'began', position: [360, 700] }] },
+    { frame: 91, touches: [{ id: 0, phase: 'ended', position: [360, 700] }] },
+    { frame: 150, keys_down: ['a'] }, { frame: 151, keys_up: ['a'] },
+    { frame: 200, keys_down: ['w'] }, { frame: 201, keys_up: ['w'] },
+  ],
+};
+const scriptArgs = ['--dt', '0.0166666', '--seed', '7'];
+
+function nativeDump(tmp) {
+  const file = path.join(tmp, 'run.json');
+  writeFileSync(file, JSON.stringify(script));
+  const dumpFile = path.join(tmp, 'native.json');
+  execFileSync(native, ['--headless', '--data', path.join(root, 'data'), '--save-dir',
+    path.join(tmp, 'save'), '--config-dir', path.join(tmp, 'config'), '--input', file,
+    '--dump', dumpFile, ...scriptArgs], { stdio: ['ignore', 'ignore', 'inherit'] });
+  return JSON.parse(readFileSync(dumpFile, 'utf8'));
+}
+
+const cases = [
+  ['the logo leads to the first level', async ({ browser, url }) => {
+    const page = await open(browser, url);
+    const first = await dump(page);
+    if (first.scene.name !== 'Logo') throw new Error(`starts in ${first.scene.name}, not the logo`);
+    await inLevel(page);
+  }],
+  ['a tap presses start', async ({ browser, url }) => {
+    const page = await open(browser, url);
+    await started(page);
+  }],
+  ['a key slides the ball', async ({ browser, url }) => {
+    const page = await open(browser, url);
+    await slidesWith(page, (p) => p.keyboard.press('KeyA'));
+  }],
+  ['the next button wins the level and the save survives a reload', async ({ browser, url }) => {
+    const page = await open(browser, url);
+    await started(page);
+    // The level-end panel's next button, where the page draws it.
+    const next = 'GameCanvas/InGameCanvas/NonRestricted/LevelEndPanel/NextButton';
+    const spot = buttonCentre(await dump(page), next);
+    await touch(page, [{ x: spot[0], y: spot[1] }]);
+    await waitFor('level 2', async () => (await dump(page)).scene.name === 'Level02', 20);
+    await waitFor('the flush', () => page.evaluate(() => !Module.hopfillFlushPending()), 10);
+    await page.reload();
+    await waitFor('the reloaded page', () => page.evaluate(
+      () => window.Module && Module.hopfillFirstFrameMs !== undefined), 60);
+    try {
+      await waitFor('level 2 after the reload', async () =>
+        (await dump(page)).scene.name === 'Level02', 30);
+    } catch (e) {
+      const stored = await page.evaluate(() => {
+        const list = (dir) => Module.FS.readdir(dir).filter((n) => n[0] !== '.').map((n) => `${dir}/${n}`);
+        try { return list('/persistent').flatMap((d) => [d, ...list(d)]).join(' '); } catch (x) { return String(x); }
+      });
+      throw new Error(`${e.message}; stored: ${stored}; settings ${JSON.stringify((await dump(page)).settings)}`);
+    }
+  }],
+  ['the page dumps the state the native headless game dumps', async ({ browser, url, tmp }) => {
+    const expected = nativeDump(tmp);
+    const page = await open(browser, url, {
+      fn: (arg) => {
+        window.hopfillBeforeStart = (M) => {
+          M.FS.writeFile('/tmp/run.json', arg.script);
+          M.arguments.push('--input', '/tmp/run.json', ...arg.args);
+        };
+      },
+      arg: { script: JSON.stringify(script), args: scriptArgs },
+    });
+    await waitFor('the end of the script', () => page.evaluate(
+      () => Module.hopfillExitCode !== undefined), 60);
+    const code = await page.evaluate(() => Module.hopfillExitCode);
+    if (code !== 0) throw new Error(`the run ended with status ${code}`);
+    const got = await dump(page);
+    const a = JSON.stringify(expected), b = JSON.stringify(got);
+    if (a !== b) {
+      let i = 0;
+      while (a[i] === b[i]) ++i;
+      throw new Error(`the dumps differ from character ${i}: native ...${a.slice(i - 80, i + 80)}` +
+        ` web ...${b.slice(i - 80, i + 80)}`);
+    }
+  }],
+  ['a browser without WebGL 2 gets a message, not a blank page', async ({ browser, url }) => {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      const real = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === 'webgl2' ? null : real.call(this, kind, ...rest);
+      };
+    });
+    await page.goto(url);
+    const shown = await waitFor('the message', () => page.evaluate(() => {
+      const m = document.getElementById('message');
+      return !m.hidden && getComputedStyle(m).display !== 'none' && m.textContent;
+    }), 10);
+    if (!/WebGL 2/.test(shown)) throw new Error(`the message says: ${shown}`);
+    if (await page.evaluate(() => typeof Module !== 'undefined')) {
+      throw new Error('the game was started anyway');
+    }
+  }],
+  ['tiles are drawn in their colours at their projected centres', async ({ browser, url }) => {
+    const page = await open(browser, url);
+    await started(page);
+    const d = await dump(page);
+    const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+    const floors = d.objects.filter((o) => o.active && /^TileObjects\/\d+ \d+\/Floor$/.test(o.path));
+    const palette = component(d, 'Board', 'MapGeneration').colors;
+    // A few tiles spread over the board, away from the ball.
+    const ball = object(d, 'Player').position;
+    const picked = floors.filter((o) => Math.hypot(o.position[0] - ball[0], o.position[2] - ball[2]) > 1.5)
+      .filter((_, i, all) => i % Math.max(1, Math.floor(all.length / 6)) === 0).slice(0, 6);
+    if (picked.length < 3) throw new Error(`only ${picked.length} tiles to look at`);
+    const spots = picked.map((o) => project(d, o.position, size));
+    const pixels = await page.evaluate((p) => Module.hopfillReadPixels(p), spots);
+    picked.forEach((o, i) => {
+      const want = nearest(palette, component(d, o.path, 'Renderer').color);
+      const got = nearest(palette, pixels[i].map((v) => v / 255));
+      if (want !== got) {
+        throw new Error(`${o.path} at ${spots[i]} is ${pixels[i]} (palette ${got}), not palette ${want}`);
+      }
+    });
+  }],
+];
+
+// The palette colour a colour is a shade of: lighting only scales a colour, so both are compared
+// at full brightness.
+function nearest(palette, colour) {
+  const norm = (c) => { const m = Math.max(c[0], c[1], c[2], 1e-6); return c.slice(0, 3).map((v) => v / m); };
+  const c = norm(colour);
+  let best = -1, bestD = Infinity;
+  palette.forEach((p, i) => {
+    if (Math.max(p[0], p[1], p[2]) < 0.05) return;  // black has no hue to compare
+    const q = norm(p);
+    const dist = Math.hypot(c[0] - q[0], c[1] - q[1], c[2] - q[2]);
+    if (dist < bestD) { bestD = dist; best = i; }
+  });
+  return best;
+}
+
+// A world point on the drawn frame (device pixels from the top left), through the scene's camera:
+// its position, its pitch (rotation about x, looking down +z) and vertical field of view.
+function project(d, p, [w, h]) {
+  const cam = d.objects.find((o) => o.components.some((c) => c.type === 'Camera'));
+  const fov = component(d, cam.path, 'Camera').fieldOfView * Math.PI / 180;
+  const a = cam.rotation[0] * Math.PI / 180;
+  const v = [p[0] - cam.position[0], p[1] - cam.position[1], p[2] - cam.position[2]];
+  const x = v[0], y = v[1] * Math.cos(a) + v[2] * Math.sin(a), z = -v[1] * Math.sin(a) + v[2] * Math.cos(a);
+  const f = (h / 2) / Math.tan(fov / 2);
+  return [Math.round(w / 2 + (x / z) * f), Math.round(h / 2 - (y / z) * f)];
+}
+
+async function main() {
+  const tmp = mkdtempSync(path.join(os.tmpdir(), 'hopfill-web-'));
+  const port = await freePort();
+  const server = spawn('/usr/bin/python3', ['-m', 'http.server', '--bind', '127.0.0.1',
+    '--directory', out, String(port)], { stdio: 'ignore' });
+  const url = `http://127.0.0.1:${port}/index.html`;
+  let browser;
+  let passed = 0, failed = 0;
+  try {
+    await waitFor('the page server', () => fetch(url).then((r) => r.ok, () => false), 10);
+    const args = ['--use-gl=angle', '--use-angle=gl-egl', '--ignore-gpu-blocklist',
+      `--user-data-dir=${path.join(tmp, 'profile')}`];
+    // Chromium's sandbox cannot start as root; the project's users are not root.
+    if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+    browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
+    for (const [name, run] of cases) {
+      // Each case gets a browser context of its own: its own IndexedDB, so saves start empty.
+      const context = await browser.createBrowserContext();
+      try {
+        await run({ browser: context, url, tmp });
+        console.log(`ok   ${name}`);
+        ++passed;
+      } catch (e) {
+        console.log(`FAIL ${name}: ${e.message}`);
+        ++failed;
+      } finally {
+        await context.close();
+      }
+    }
+  } finally {
+    const pid = browser?.process()?.pid;
+    if (browser) await browser.close().catch(() => {});
+    if (pid) { try { process.kill(pid); } catch { /* already gone */ } }
+    server.kill();
+    rmSync(tmp, { recursive: true, force: true });
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exitCode = failed === 0 && passed > 0 ? 0 : 1;
+}
+
+main().catch((e) => { console.error(e); process.exitCode = 1; });
