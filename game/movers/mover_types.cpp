@@ -38,7 +38,9 @@ void RegisterMoverTypes(engine::TypeRegistry& r) {
       .Field("moveSpeed", &PlayerController::moveSpeed)
       .ReadOnly("tiles",
                 [](const PlayerController& p, engine::WriteContext&) { return GridSize(p.tiles); })
-      .ReadOnly("isMoving", Dumped(&PlayerController::isMoving));
+      .ReadOnly("isMoving", Dumped(&PlayerController::isMoving))
+      .Field("swipeToMove", &PlayerController::swipeToMove)
+      .Field("swipeDistance", &PlayerController::swipeDistance);
 
   r.RegisterRecord<RecordedStage>("RecordedStage")
       .Field("recordedSteps", &RecordedStage::recordedSteps);

@@ -1,5 +1,8 @@
 #include "game/movers/player_controller.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/time.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/input/input_state.hpp"
@@ -21,7 +24,40 @@ void PlayerController::OnUpdate() {
       isMoving = true;
     }
   }
+  if (Direction swiped{}; ReadSwipe(swiped)) {
+    direction = swiped;
+    isMoving = true;
+  }
   if (isMoving) Move();
+}
+
+bool PlayerController::ReadSwipe(Direction& dir) {
+  if (!swipeToMove) {
+    swipeTracking_ = false;
+    return false;
+  }
+  // The first touch is the primary pointer, so a finger and a mouse swipe alike.
+  if (engine::Input::GetMouseButtonDown(0)) {
+    swipeTracking_ = true;
+    swipeStart_ = engine::Input::MousePosition();
+  }
+  if (!swipeTracking_) return false;
+  const engine::Vec2 d = engine::Input::MousePosition() - swipeStart_;
+  const float shorter = static_cast<float>(
+      std::min(engine::Input::ScreenWidth(), engine::Input::ScreenHeight()));
+  const float threshold = std::max(20.0f, swipeDistance * shorter);
+  if (std::max(std::fabs(d.x), std::fabs(d.y)) < threshold) {
+    if (!engine::Input::GetMouseButton(0)) swipeTracking_ = false;  // released: a tap
+    return false;
+  }
+  swipeTracking_ = false;  // one slide per swipe, however far the finger goes on
+  // Screen y grows upwards, as the board's rows do away from the camera.
+  if (std::fabs(d.x) > std::fabs(d.y)) {
+    dir = d.x > 0 ? Direction::right : Direction::left;
+  } else {
+    dir = d.y > 0 ? Direction::up : Direction::down;
+  }
+  return true;
 }
 
 bool PlayerController::CheckTile(std::int32_t x, std::int32_t y) const {

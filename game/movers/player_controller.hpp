@@ -1,10 +1,13 @@
 #pragma once
 // The sliding player: W, S, A or D sets a direction and it slides one tile per frame until the next
-// cell is a wall, a hole or off the board. It paints nothing.
+// cell is a wall, a hole or off the board. It paints nothing. On a touch screen a swipe does what
+// the key of its direction does: one slide per swipe, decided as soon as the finger has travelled
+// far enough, so a tap (on a button, or to start) slides nothing.
 #include <cstdint>
 #include <memory>
 
 #include "engine/core/component.hpp"
+#include "engine/core/math.hpp"
 #include "game/board/tile.hpp"
 
 namespace hopfill {
@@ -20,6 +23,9 @@ class PlayerController : public engine::Component {
   float moveSpeed = 10;         // per second: how fast the drawn position eases to the tile
   std::shared_ptr<TileGrid> tiles;  // the shared grid, for the wall test
   bool isMoving = false;        // a slide is in progress
+  bool swipeToMove = true;      // = true; a swipe of the primary pointer slides as its key does
+  float swipeDistance = 0.06f;  // = 0.06; the travel that makes a swipe, share of the screen's
+                                //   shorter side
 
   void OnUpdate() override;
 
@@ -28,6 +34,11 @@ class PlayerController : public engine::Component {
 
  private:
   void Move();
+  // The direction of a swipe finished in this frame, if one was.
+  [[nodiscard]] bool ReadSwipe(Direction& dir);
+
+  bool swipeTracking_ = false;  // a press is down and has not made a swipe yet
+  engine::Vec2 swipeStart_{};
 };
 
 }  // namespace hopfill

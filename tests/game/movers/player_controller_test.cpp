@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/input/input_script.hpp"
 #include "tests/game/board/board_fixture.hpp"
 
 namespace {
@@ -114,3 +115,52 @@ TEST(PlayerController, AKeyDuringASlideTurnsItFromTheNextStep) {
 }
 
 }  // namespace
+
+namespace swipes {
+
+struct SwipeCase {
+  const char* what;
+  std::vector<std::pair<float, float>> path;  // the finger's positions, one a frame, from (200, 400)
+  std::pair<int, int> end;                     // where the ball rests
+};
+
+class Swipe : public ::testing::TestWithParam<SwipeCase> {};
+
+// A finger on a 400 x 800 screen (a swipe is 0.06 of 400 = 24 pixels) over an open 9 x 9 board
+// with the ball in its middle.
+TEST_P(Swipe, AFingerSwipeSlidesAsItsKeyAndATapDoesNot) {
+  const SwipeCase& c = GetParam();
+  BoardWorld w;
+  std::string frames = R"({"frame": 1, "screen": [400, 800]})";
+  int frame = 2;
+  const auto touch = [&](const char* phase, float x, float y) {
+    frames += ", {\"frame\": " + std::to_string(frame++) + ", \"touches\": [{\"id\": 0, \"phase\": \"" +
+              phase + "\", \"position\": [" + std::to_string(x) + ", " + std::to_string(y) + "]}]}";
+  };
+  touch("began", 200, 400);
+  for (const auto& [x, y] : c.path) touch("moved", x, y);
+  touch("ended", c.path.empty() ? 200 : c.path.back().first, c.path.empty() ? 400 : c.path.back().second);
+  w.Engine().SetInputSource(std::make_unique<engine::ScriptedInput>(
+      engine::ParseInputScript(R"({"version": 1, "frames": [)" + frames + "]}", "swipe.json")));
+  w.Build({".........", ".........", ".........", ".........", "....R....", ".........",
+           ".........", ".........", "........."});
+  hopfill::PlayerController* p = w.Player();
+  ASSERT_NE(p, nullptr);
+  w.Step(frame + 12);
+  EXPECT_EQ(p->xPosition, c.end.first);
+  EXPECT_EQ(p->yPosition, c.end.second);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Swipe,
+    ::testing::Values(
+        SwipeCase{"a_tap_slides_nothing", {}, {4, 4}},
+        SwipeCase{"short_of_the_distance_slides_nothing", {{210, 410}, {220, 415}}, {4, 4}},
+        SwipeCase{"right", {{215, 402}, {240, 405}}, {8, 4}},
+        SwipeCase{"left", {{170, 400}}, {0, 4}},
+        SwipeCase{"up_the_screen_is_up_the_board", {{203, 430}}, {4, 8}},
+        SwipeCase{"down", {{190, 360}}, {4, 0}},
+        SwipeCase{"one_slide_per_swipe_however_it_turns_on", {{240, 400}, {240, 300}}, {8, 4}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace swipes
