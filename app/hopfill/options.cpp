@@ -4,7 +4,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -29,9 +31,13 @@ bool ReadWhole(const std::string& text, std::int64_t min, std::int64_t max,
 
 /// A finite number of seconds, above 0 (or 0 too when `zeroToo`).
 bool ReadSeconds(const std::string& text, bool zeroToo, std::optional<double>& out) {
-  double v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return false;
+  // strtod, not from_chars: the browser build's library has no floating-point from_chars. What
+  // strtod takes beyond a plain decimal (leading blanks, a "+", hexadecimal) is refused first.
+  if (text.empty() || text.find_first_of(" \t\n\v\f\r+xX") != std::string::npos) return false;
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text.c_str(), &end);
+  if (errno == ERANGE || end != text.c_str() + text.size() || !std::isfinite(v)) return false;
   if (v < 0 || (v == 0 && !zeroToo)) return false;
   out = v;
   return true;
