@@ -9,6 +9,7 @@
 #include "engine/core/renderer.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/ui/pointer_dispatch.hpp"
 #include "engine/ui/ui_event_system.hpp"
 
 namespace engine {
@@ -94,27 +95,6 @@ std::optional<RaycastHit> Raycast(const Engine& engine, const Ray& ray, float ma
 
 namespace {
 
-using PointerHook = void (Component::*)(const PointerEvent&);
-
-SceneObject* HandlerOf(SceneObject* hit, std::uint32_t flag) {
-  for (Transform* t = hit ? &hit->Transform() : nullptr; t; t = t->Parent()) {
-    for (const auto& c : t->Object().Components()) {
-      if ((c->Hooks() & flag) && c->IsActiveAndEnabled()) return &t->Object();
-    }
-  }
-  return nullptr;
-}
-
-/// A handler may add or destroy components or switch objects off: each is checked before its call.
-void Send(const Ref<SceneObject>& target, PointerHook hook, const PointerEvent& e) {
-  if (!target || !target->ActiveInHierarchy() || target->IsDestroyQueued()) return;
-  std::vector<Ref<Component>> list;
-  for (const auto& c : target->Components()) list.emplace_back(c.get());
-  for (const Ref<Component>& c : list) {
-    if (c && c->IsActiveAndEnabled()) (c.Get()->*hook)(e);
-  }
-}
-
 const Camera* MainCamera(const Engine& engine) {
   for (const Camera* c : engine.FindObjectsOfType<Camera>()) {
     if (c->Enabled() && !c->Object().IsDestroyQueued()) return c;
@@ -141,7 +121,7 @@ SceneObject* PointerRaycaster::HitObject(const Vec2& screen) const {
 
 SceneObject* PointerRaycaster::HitTest(const Vec2& screen) const {
   SceneObject* hit = HitObject(screen);
-  return HandlerOf(hit, kHookPointerDown | kHookPointerUp | kHookPointerClick);
+  return PointerHandlerOf(hit, kHookPointerDown | kHookPointerUp | kHookPointerClick);
 }
 
 void PointerRaycaster::Process() {
@@ -161,9 +141,10 @@ void PointerRaycaster::Process() {
       SceneObject* hit = HitObject(at);
       pressed_ = true;
       pressPosition_ = lastPosition_ = at;
-      upTarget_ = HandlerOf(hit, kHookPointerUp);
-      clickTarget_ = HandlerOf(hit, kHookPointerClick);
-      Send(HandlerOf(hit, kHookPointerDown), &Component::OnPointerDown, event());
+      upTarget_ = PointerHandlerOf(hit, kHookPointerUp);
+      clickTarget_ = PointerHandlerOf(hit, kHookPointerClick);
+      SendPointerEvent(engine_, PointerHandlerOf(hit, kHookPointerDown), &Component::OnPointerDown,
+                       "OnPointerDown", event());
     }
   }
   if (pressed_ && !input.GetMouseButton(0)) {
@@ -171,10 +152,10 @@ void PointerRaycaster::Process() {
     pressed_ = false;
     const Ref<SceneObject> up = upTarget_, click = clickTarget_;
     upTarget_ = clickTarget_ = nullptr;
-    Send(up, &Component::OnPointerUp, e);
-    if (click && HandlerOf(HitObject(at), kHookPointerClick) == click.Get()) {
+    SendPointerEvent(engine_, up, &Component::OnPointerUp, "OnPointerUp", e);
+    if (click && PointerHandlerOf(HitObject(at), kHookPointerClick) == click.Get()) {
       e.clickCount = 1;
-      Send(click, &Component::OnPointerClick, e);
+      SendPointerEvent(engine_, click, &Component::OnPointerClick, "OnPointerClick", e);
     }
   }
   lastPosition_ = at;

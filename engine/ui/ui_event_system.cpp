@@ -6,18 +6,16 @@
 #include "engine/core/scene_object.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
+#include "engine/ui/pointer_dispatch.hpp"
 #include "engine/ui/rect_transform.hpp"
 
 namespace engine {
 
 namespace {
 
-constexpr std::uint32_t kPointerHooks = kHookPointerDown | kHookPointerUp | kHookPointerClick |
-                                        kHookDrag;
+constexpr std::uint32_t kPointerHooks =
+    kHookPointerDown | kHookPointerUp | kHookPointerClick | kHookDrag;
 
-using PointerHook = void (Component::*)(const PointerEvent&);
-
-bool IsLive(const SceneObject& o) { return o.ActiveInHierarchy() && !o.IsDestroyQueued(); }
 
 const Canvas* EnabledCanvasOn(const SceneObject& o) {
   for (const Canvas* c : o.GetComponents<Canvas>()) {
@@ -34,29 +32,6 @@ bool Hittable(const SceneObject& o) {
     if (const auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->RaycastTarget()) return true;
   }
   return false;
-}
-
-/// The nearest object from `hit` up through its parents with an enabled component that
-/// overrides a hook of `flag`.
-SceneObject* HandlerOf(SceneObject* hit, std::uint32_t flag) {
-  for (Transform* t = hit ? &hit->Transform() : nullptr; t; t = t->Parent()) {
-    for (const auto& c : t->Object().Components()) {
-      if ((c->Hooks() & flag) && c->IsActiveAndEnabled()) return &t->Object();
-    }
-  }
-  return nullptr;
-}
-
-/// Calls `hook` on every enabled component of `target`; a handler may add or destroy
-/// components or switch objects off, so the list is copied and each one checked before its call.
-void Send(const Ref<SceneObject>& target, PointerHook hook, const PointerEvent& e) {
-  if (!target || !IsLive(*target)) return;
-  std::vector<Ref<Component>> list;
-  list.reserve(target->Components().size());
-  for (const auto& c : target->Components()) list.emplace_back(c.get());
-  for (const Ref<Component>& c : list) {
-    if (c && c->IsActiveAndEnabled()) (c.Get()->*hook)(e);
-  }
 }
 
 }  // namespace
@@ -201,9 +176,8 @@ void UiEventSystem::Process() {
                                      [&p](const Touch& t) { return t.fingerId == p.id; });
     if (!present) Release(p, p.lastPosition, nullptr, true);
   }
-  std::erase_if(pointers_, [](const Pointer& p) {
-    return p.id >= 0 && !p.pressed && p.hoverChain.empty();
-  });
+  std::erase_if(pointers_,
+                [](const Pointer& p) { return p.id >= 0 && !p.pressed && p.hoverChain.empty(); });
 }
 
 void UiEventSystem::Press(Pointer& p, const Vec2& position, SceneObject* hit) {
@@ -211,11 +185,12 @@ void UiEventSystem::Press(Pointer& p, const Vec2& position, SceneObject* hit) {
   p.dragging = false;
   p.pressPosition = position;
   p.lastPosition = position;
-  p.downTarget = HandlerOf(hit, kHookPointerDown);
-  p.upTarget = HandlerOf(hit, kHookPointerUp);
-  p.clickTarget = HandlerOf(hit, kHookPointerClick);
-  p.dragTarget = HandlerOf(hit, kHookDrag);
-  Send(p.downTarget, &Component::OnPointerDown, Event(p, position));
+  p.downTarget = PointerHandlerOf(hit, kHookPointerDown);
+  p.upTarget = PointerHandlerOf(hit, kHookPointerUp);
+  p.clickTarget = PointerHandlerOf(hit, kHookPointerClick);
+  p.dragTarget = PointerHandlerOf(hit, kHookDrag);
+  SendPointerEvent(engine_, p.downTarget, &Component::OnPointerDown, "OnPointerDown",
+                   Event(p, position));
 }
 
 void UiEventSystem::Move(Pointer& p, const Vec2& position) {
@@ -225,23 +200,23 @@ void UiEventSystem::Move(Pointer& p, const Vec2& position) {
   if (!p.dragging) {
     if (!p.dragTarget || Distance(position, p.pressPosition) < dragThreshold_) return;
     p.dragging = true;
-    Send(p.dragTarget, &Component::OnBeginDrag, e);
+    SendPointerEvent(engine_, p.dragTarget, &Component::OnBeginDrag, "OnBeginDrag", e);
   }
-  Send(p.dragTarget, &Component::OnDrag, e);
+  SendPointerEvent(engine_, p.dragTarget, &Component::OnDrag, "OnDrag", e);
 }
 
 void UiEventSystem::Release(Pointer& p, const Vec2& position, SceneObject* hit, bool canceled) {
   PointerEvent e = Event(p, position);
   p.pressed = false;
   p.lastPosition = position;
-  Send(p.upTarget, &Component::OnPointerUp, e);
+  SendPointerEvent(engine_, p.upTarget, &Component::OnPointerUp, "OnPointerUp", e);
   if (!canceled && !p.dragging && p.clickTarget &&
-      HandlerOf(hit, kHookPointerClick) == p.clickTarget.Get()) {
+      PointerHandlerOf(hit, kHookPointerClick) == p.clickTarget.Get()) {
     e.clickCount = 1;
-    Send(p.clickTarget, &Component::OnPointerClick, e);
+    SendPointerEvent(engine_, p.clickTarget, &Component::OnPointerClick, "OnPointerClick", e);
     e.clickCount = 0;
   }
-  if (p.dragging) Send(p.dragTarget, &Component::OnEndDrag, e);
+  if (p.dragging) SendPointerEvent(engine_, p.dragTarget, &Component::OnEndDrag, "OnEndDrag", e);
   p.dragging = false;
   p.downTarget = p.upTarget = p.clickTarget = p.dragTarget = nullptr;
 }
@@ -259,10 +234,12 @@ void UiEventSystem::Hover(Pointer& p, const Vec2& position, SceneObject* hit) {
   p.hoverChain = chain;
   const PointerEvent e = Event(p, position);
   for (const Ref<SceneObject>& o : old) {
-    if (o && !inChain(chain, o)) Send(o, &Component::OnPointerExit, e);
+    if (o && !inChain(chain, o))
+      SendPointerEvent(engine_, o, &Component::OnPointerExit, "OnPointerExit", e);
   }
   for (const Ref<SceneObject>& o : chain) {
-    if (!inChain(old, o)) Send(o, &Component::OnPointerEnter, e);
+    if (!inChain(old, o))
+      SendPointerEvent(engine_, o, &Component::OnPointerEnter, "OnPointerEnter", e);
   }
 }
 

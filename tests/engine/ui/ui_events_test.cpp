@@ -237,3 +237,25 @@ TEST(ClickEvent, CodeListenersGoAuthoredOnesStayAndDestroyedTargetsAreSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+class ThrowsOnPress : public engine::Component {
+ public:
+  void OnPointerDown(const engine::PointerEvent&) override { throw std::runtime_error("broken"); }
+};
+
+TEST_F(UiEvents, AHandlerThatThrowsIsLoggedAndTheOthersStillHearThePress) {
+  auto& o = Element("Panel", {100, 100}, {100, 100});
+  o.AddComponent<ThrowsOnPress>();
+  Record(o);
+  Mouse({150, 150}, 1);
+  Mouse({150, 150}, -1);
+  EXPECT_EQ(engine().HookFailures(), 1);
+  EXPECT_EQ(world_.CountLog("OnPointerDown of ThrowsOnPress on \"Canvas/Panel\" failed: broken"), 1)
+      << "the failure names the hook, the component and the object";
+  EXPECT_EQ(log_, (std::vector<std::string>{"Panel:down@150,150", "Panel:up@150,150",
+                                            "Panel:click@150,150"}));
+}
+
+}  // namespace
