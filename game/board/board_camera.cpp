@@ -59,7 +59,9 @@ void BoardCamera::Fit(engine::Camera& camera, const engine::Vec3& lo, const engi
   // min(y - z lower) - d lower, which gives the least d; the shift is then the middle of what is
   // allowed, so the board sits centred in its band.
   const float fov = glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f));
-  const float tanHalf = std::tan(fov * 0.5f);
+  // In double, then rounded: single-precision tan differs in its last bit between C libraries, and
+  // the browser build's state dump must equal the desktop's.
+  const float tanHalf = static_cast<float>(std::tan(static_cast<double>(fov) * 0.5));
   const float upper = tanHalf * (bandMiddle + bandHalf * keep);
   const float lower = tanHalf * (bandMiddle - bandHalf * keep);
   const float tanH = tanHalf * keep * aspect;

@@ -156,7 +156,13 @@ const cases = [
   }],
   ['a key slides the ball', async ({ browser, url }) => {
     const page = await open(browser, url);
-    await slidesWith(page, (p) => p.keyboard.press('KeyA'));
+    await slidesWith(page, (p) => p.keyboard.press('KeyD'));
+  }],
+  ['a swipe slides the ball', async ({ browser, url }) => {
+    const page = await open(browser, url);
+    const y = phone.height * 0.55;
+    await slidesWith(page, (p) => touch(p, [{ x: phone.width * 0.3, y }, { x: phone.width * 0.45, y },
+      { x: phone.width * 0.6, y }]));
   }],
   ['the next button wins the level and the save survives a reload', async ({ browser, url }) => {
     const page = await open(browser, url);
@@ -230,9 +236,17 @@ const cases = [
     const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
     const floors = d.objects.filter((o) => o.active && /^TileObjects\/\d+ \d+\/Floor$/.test(o.path));
     const palette = component(d, 'Board', 'MapGeneration').colors;
-    // A few tiles spread over the board, away from the ball.
+    // A few tiles spread over the board, away from the ball, and with no raised wall on the two
+    // cells in front of them (nearer the camera), which would hide their centre.
     const ball = object(d, 'Player').position;
-    const picked = floors.filter((o) => Math.hypot(o.position[0] - ball[0], o.position[2] - ball[2]) > 1.5)
+    const kinds = component(d, 'Board', 'MapGeneration').tiles;  // one array per column
+    const wall = (x, y) => y >= 0 && kinds[x] !== undefined && kinds[x][y] === 1;
+    const inView = (o) => {
+      const [x, y] = o.path.match(/(\d+) (\d+)/).slice(1).map(Number);
+      return !wall(x, y - 1) && !wall(x, y - 2);
+    };
+    const picked = floors.filter(inView)
+      .filter((o) => Math.hypot(o.position[0] - ball[0], o.position[2] - ball[2]) > 1.5)
       .filter((_, i, all) => i % Math.max(1, Math.floor(all.length / 6)) === 0).slice(0, 6);
     if (picked.length < 3) throw new Error(`only ${picked.length} tiles to look at`);
     const spots = picked.map((o) => project(d, o.position, size));
