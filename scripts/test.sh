@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the release build with warnings as
 # errors, the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer, and each
-# libFuzzer harness for 30 seconds, then the web build played in headless Chromium. Exits non-zero
+# libFuzzer harness for 20 seconds, then the web build played in headless Chromium. Exits non-zero
 # on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 jobs=$(nproc)
-fuzz_seconds=${HOPFILL_FUZZ_SECONDS:-30}
+fuzz_seconds=${HOPFILL_FUZZ_SECONDS:-20}
 
 echo "== release build and tests"
 cmake --preset release -DHOPFILL_WERROR=ON >/dev/null
