@@ -2,7 +2,6 @@
 // board solved by a search over slides, and its solution and losing scripts played headless.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "engine/io/png.hpp"
+#include "tests/app/run_game.hpp"
 #include "tests/common/test_world.hpp"
 
 #ifndef HOPFILL_EXE
@@ -171,23 +171,9 @@ class Levels : public ::testing::Test {
   int Run(std::vector<std::string> args) {
     args.insert(args.begin(), {HOPFILL_EXE, "--headless", "--no-watch", "--data", Data(), "--save-dir",
                                tmp + "/save", "--config-dir", tmp + "/config"});
-    const std::string err = tmp + "/stderr";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (!freopen("/dev/null", "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(127);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::ifstream in(err);
-    std::stringstream s;
-    s << in.rdbuf();
-    lastErr = s.str();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const app_test::RunResult r = app_test::Run(std::move(args), tmp);
+    lastErr = r.err;
+    return r.exitCode;
   }
 
   // Plays `script` on level `n`'s scene alone, from a fresh stored level, and reads the goal.

@@ -2,7 +2,6 @@
 // level-end panel's next button, level 2, its retry button, level 2 again. The presses land on
 // the buttons where the game lays them out, read from the game's own state dump.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +14,7 @@
 
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "tests/app/run_game.hpp"
 #include "tests/common/test_world.hpp"
 
 #ifndef HOPFILL_EXE
@@ -28,12 +28,7 @@ using nlohmann::json;
 
 const std::string kPanel = "GameCanvas/InGameCanvas/NonRestricted/LevelEndPanel";
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string ReadAll(const std::string& path) { return app_test::ReadFile(path); }
 
 class Road : public ::testing::Test {
  protected:
@@ -45,20 +40,9 @@ class Road : public ::testing::Test {
   int Run(std::vector<std::string> args, std::string data = testing_world::SourceDir() + "/data") {
     args.insert(args.begin(), {HOPFILL_EXE, "--headless", "--no-watch", "--data", data,
                                "--save-dir", tmp + "/save", "--config-dir", tmp + "/config"});
-    const std::string err = tmp + "/stderr";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (!freopen("/dev/null", "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(127);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    lastErr = ReadAll(err);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const app_test::RunResult r = app_test::Run(std::move(args), tmp);
+    lastErr = r.err;
+    return r.exitCode;
   }
 
   std::string tmp;

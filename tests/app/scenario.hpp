@@ -2,17 +2,12 @@
 // The scenario tests' fixture: runs the game's executable as a player, QA or a test script would,
 // with private save and config folders, and gives its exit status and output.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/app/run_game.hpp"
 #include "tests/common/test_world.hpp"
 
 #ifndef HOPFILL_EXE
@@ -24,18 +19,9 @@ namespace scenario {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct RunResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using app_test::RunResult;
 
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+inline std::string ReadAll(const std::string& path) { return app_test::ReadFile(path); }
 
 class Scenario : public ::testing::Test {
  protected:
@@ -46,23 +32,7 @@ class Scenario : public ::testing::Test {
   RunResult Run(std::vector<std::string> args, const std::string& saveDir = "") {
     args.insert(args.begin(), {HOPFILL_EXE, "--save-dir", saveDir.empty() ? tmp + "/save" : saveDir,
                                "--config-dir", tmp + "/config"});
-    const std::string out = tmp + "/stdout", err = tmp + "/stderr";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(127);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    RunResult r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = ReadAll(out);
-    r.err = ReadAll(err);
-    return r;
+    return app_test::Run(std::move(args), tmp);
   }
 
   static std::string Data() { return testing_world::TestData("app/data"); }
