@@ -1,6 +1,7 @@
 // What a player's terminal shows: warnings and errors only; the info lines go to --log (and the
-// dump), and --verbose shows them too. A short window run on the offscreen driver always logs
-// one info line: the frame pacer taking over from a vsync that does not wait.
+// dump), and --verbose shows them too. A window run always logs one info line as it opens: the
+// inspector's key. (The frame pacer's line is no good here: whether it comes depends on how long
+// the machine takes to draw the first frames.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kPacerLine = "Vsync does not hold the frames here";
+constexpr const char* kInfoLine = "Inspector: F1 shows it";
 
 TEST(Terminal, InfoLinesGoToTheLogFileAndReachTheTerminalOnlyWithVerbose) {
   const std::string tmp = testing_world::MakeTempDir("hopfill-terminal");
@@ -33,12 +34,12 @@ TEST(Terminal, InfoLinesGoToTheLogFileAndReachTheTerminalOnlyWithVerbose) {
     GTEST_SKIP() << "No window can be opened here: " << quiet.err;
   }
   ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
-  EXPECT_EQ(quiet.err.find(kPacerLine), std::string::npos) << quiet.err;
-  EXPECT_NE(app_test::ReadFile(tmp + "/game.log").find(kPacerLine), std::string::npos);
+  EXPECT_EQ(quiet.err.find(kInfoLine), std::string::npos) << quiet.err;
+  EXPECT_NE(app_test::ReadFile(tmp + "/game.log").find(kInfoLine), std::string::npos);
 
   const app_test::RunResult verbose = run(true);
   ASSERT_EQ(verbose.exitCode, 0) << verbose.err;
-  EXPECT_NE(verbose.err.find(kPacerLine), std::string::npos) << verbose.err;
+  EXPECT_NE(verbose.err.find(kInfoLine), std::string::npos) << verbose.err;
   fs::remove_all(tmp);
 }
 
