@@ -1,7 +1,5 @@
 // `hopfill --check`: the level checker as a designer runs it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/run_game.hpp"
 #include "tests/common/test_world.hpp"
 
 namespace {
@@ -21,33 +20,17 @@ struct Checked {
   std::string err;
 };
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class CheckCommand : public ::testing::Test {
  protected:
   CheckCommand() : tmp(testing_world::MakeTempDir("hopfill-check-app")) {}
   ~CheckCommand() override { fs::remove_all(tmp); }
 
-  Checked Run(std::vector<std::string> args) {
-    args.insert(args.begin(), HOPFILL_EXE);
-    const std::string out = tmp + "/out", err = tmp + "/err";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(127);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, Slurp(out), Slurp(err)};
+  Checked Run(const std::vector<std::string>& args) {
+    std::vector<std::string> command{HOPFILL_EXE};
+    command.insert(command.end(), args.begin(), args.end());
+    const app_test::RunResult r = app_test::Run(std::move(command), tmp);
+    return {r.exitCode, r.out, r.err};
   }
   std::string tmp;
 };

@@ -143,3 +143,10 @@ TEST(WindowInspector, TheSceneIsDrawnTheSameAfterTheInspectorWasShown) {
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker's stop of every thread at exit crashes in this process (after Dear ImGui's SDL
+// backend ran with Mesa), though every test in it has passed by then; it is the only test binary
+// where it does, so this one goes without the check at exit.
+extern "C" int __lsan_is_turned_off() { return 1; }
+#endif
