@@ -1,7 +1,5 @@
 // The game's own flags for the flow: --version, and --sdk-fail for the offline social SDK.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "game/util/version.hpp"
+#include "tests/app/run_game.hpp"
 #include "tests/common/test_world.hpp"
 
 namespace {
@@ -21,29 +20,12 @@ struct Ran {
   std::string out;
 };
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The game with `args`, its standard output kept in `dir`.
 Ran RunGame(const std::string& dir, std::vector<std::string> args) {
   args.insert(args.begin(), HOPFILL_EXE);
-  const std::string out = dir + "/stdout";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen(out.c_str(), "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), Slurp(out)};
+  const app_test::RunResult r = app_test::Run(std::move(args), dir);
+  return {r.exitCode, r.out};
 }
 
 int Count(const std::string& text, const std::string& line) {
@@ -81,7 +63,7 @@ TEST(GameFlags, SdkFailMakesTheSocialSdkReportAFailedStart) {
     if (fail) args.push_back("--sdk-fail");
     const Ran r = RunGame(dir, args);
     ASSERT_EQ(r.exitCode, 0);
-    const std::string log = Slurp(dir + "/run.log");
+    const std::string log = app_test::ReadFile(dir + "/run.log");
     EXPECT_EQ(Count(log, "Failed to Initialize the social SDK"), fail ? 1 : 0);
     EXPECT_EQ(Count(log, "Social SDK: app activated"), fail ? 0 : 1);
     EXPECT_EQ(Count(log, "Event Debug Level Start Level_001"), 1);
