@@ -5,6 +5,8 @@
 //   renderer: a Renderer component on it; material copy: the renderer's own material, made on the
 //   first colour change; tile view: the TileObject; board grids: the builder's Tile objects and
 //   both grids, from a real 256 x 256 build minus the parts above.
+// BM_ShippedTiles512 builds a 512 x 512 board from the shipped tile template (data/prefabs/tile.json)
+// with the shipped palette and a wall on every seventh tile: the figure a player's board costs.
 // Each benchmark reports `bytes_per_tile` and `allocs_per_tile`; their sum is the board's heap
 // per tile (BM_BoardMemory512 in bench_board measures the resident size of a built board).
 #include <benchmark/benchmark.h>
@@ -19,10 +21,13 @@
 #include "engine/core/log.hpp"
 #include "engine/core/renderer.hpp"
 #include "engine/core/scene_object.hpp"
+#include "engine/io/data_loader.hpp"
 #include "engine/io/texture.hpp"
+#include "engine/io/type_registry.hpp"
 #include "game/board/map_generation.hpp"
 #include "game/board/tile_manager.hpp"
 #include "game/board/tile_object.hpp"
+#include "game/game_types.hpp"
 
 namespace {
 std::size_t gBytes = 0;
@@ -156,6 +161,37 @@ void BM_TileWholeBoard(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TileWholeBoard)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ShippedTiles512(benchmark::State& state) {
+  engine::Log::SetStderrEnabled(false);
+  constexpr int kShippedSide = 512;
+  constexpr double kShippedTiles = double(kShippedSide) * kShippedSide;
+  for (auto _ : state) {
+    engine::TypeRegistry registry;
+    hopfill::RegisterGameTypes(registry);
+    engine::Engine e;
+    engine::DataLoader loader(e, registry, HOPFILL_SOURCE_DATA);
+    auto tileTemplate = loader.LoadTemplate("prefabs/tile.json");
+    std::vector<engine::Color> pixels(static_cast<std::size_t>(kShippedTiles), engine::Color::White());
+    for (std::size_t i = 0; i < pixels.size(); i += 7) pixels[i] = engine::Color::Black();
+    auto map = std::make_shared<engine::Texture>(kShippedSide, kShippedSide, std::move(pixels));
+    e.CreateObject("Empty scene");
+    e.Step(1.0 / 60.0);
+    const std::size_t bytes0 = gBytes, allocs0 = gAllocs;
+    engine::SceneObject& board = e.CreateObject("Board");
+    board.AddComponent<hopfill::TileManager>();
+    auto& b = board.AddComponent<hopfill::MapGeneration>();
+    b.width = b.height = kShippedSide;
+    b.mapTexture = map;
+    b.colors = {{0.93f, 0.93f, 0.9f, 1}, {0.18f, 0.18f, 0.22f, 1}, {0.9f, 0.3f, 0.3f, 1},
+                {0.25f, 0.45f, 0.95f, 1}, {0.3f, 0.8f, 0.4f, 1},  {0.98f, 0.8f, 0.2f, 1}};
+    b.tileObjectTemplate = tileTemplate;
+    e.Step(1.0 / 60.0);
+    state.counters["bytes_per_tile"] = double(gBytes - bytes0) / kShippedTiles;
+    state.counters["allocs_per_tile"] = double(gAllocs - allocs0) / kShippedTiles;
+  }
+}
+BENCHMARK(BM_ShippedTiles512)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

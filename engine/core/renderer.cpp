@@ -1,6 +1,11 @@
 #include "engine/core/renderer.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <map>
+#include <mutex>
+#include <unordered_set>
 
 #include "engine/core/engine.hpp"
 
@@ -8,46 +13,148 @@ namespace engine {
 
 namespace {
 constexpr std::size_t kOwnBits = 64;
+
+// Interned mesh names. Node-based, so a name's address never changes; never shrinks, as the names
+// come from a few templates and scene files.
+const std::string& InternMeshName(std::string_view name) {
+  static std::mutex mutex;
+  static std::unordered_set<std::string> names;
+  std::lock_guard lock(mutex);
+  return *names.emplace(name).first;
+}
+
+// Materials shared by value (SetMaterialValue). Entries hold them weakly: a value nobody shows any
+// more goes, and the expired entries are swept whenever the table has doubled since the last sweep.
+class SharedMaterialTable {
+ public:
+  std::shared_ptr<Material> Get(const Material& value) {
+    std::lock_guard lock(mutex_);
+    const Key key = KeyOf(value);
+    auto it = entries_.find(key);
+    if (it != entries_.end()) {
+      if (auto live = it->second.lock()) return live;
+    }
+    auto made = std::make_shared<Material>(value);
+    entries_[key] = made;
+    if (entries_.size() >= sweepAt_) {
+      std::erase_if(entries_, [](const auto& e) { return e.second.expired(); });
+      sweepAt_ = std::max<std::size_t>(64, entries_.size() * 2);
+    }
+    return made;
+  }
+
+ private:
+  // Bit patterns, so the key means "equal in every channel" exactly as Material's == does for the
+  // values a data file can give (it has no NaN).
+  using Key = std::array<std::uint32_t, 5>;
+  static Key KeyOf(const Material& m) {
+    return {std::bit_cast<std::uint32_t>(m.color.r), std::bit_cast<std::uint32_t>(m.color.g),
+            std::bit_cast<std::uint32_t>(m.color.b), std::bit_cast<std::uint32_t>(m.color.a),
+            static_cast<std::uint32_t>(m.shading)};
+  }
+  std::mutex mutex_;
+  std::map<Key, std::weak_ptr<Material>> entries_;
+  std::size_t sweepAt_ = 64;
+};
+
+SharedMaterialTable& SharedMaterialValues() {
+  static SharedMaterialTable table;
+  return table;
+}
+
+const std::string& DefaultMesh() {
+  static const std::string& cube = InternMeshName("cube");
+  return cube;
+}
 }  // namespace
+
+Renderer::Renderer() : mesh_(&DefaultMesh()) {}
+
+void Renderer::SetMesh(std::string_view mesh) { mesh_ = &InternMeshName(mesh); }
 
 bool Renderer::Own(std::size_t index) const {
   if (index < kOwnBits) return (ownFirst_ >> index) & 1u;
-  return ownBeyond_ && std::find(ownBeyond_->begin(), ownBeyond_->end(), index) != ownBeyond_->end();
+  return more_ && std::find(more_->ownBeyond.begin(), more_->ownBeyond.end(), index) !=
+                      more_->ownBeyond.end();
 }
 
 void Renderer::SetOwn(std::size_t index) {
   if (index < kOwnBits) {
     ownFirst_ |= std::uint64_t{1} << index;
   } else if (!Own(index)) {
-    if (!ownBeyond_) ownBeyond_ = std::make_unique<std::vector<std::size_t>>();
-    ownBeyond_->push_back(index);
+    more_->ownBeyond.push_back(index);  // a slot that far exists, so more_ does
   }
+}
+
+std::shared_ptr<Material>* Renderer::Slot(std::size_t index) {
+  if (index == 0) return &first_;
+  if (!more_ || index > more_->rest.size()) return nullptr;
+  return &more_->rest[index - 1];
+}
+
+const std::shared_ptr<Material>* Renderer::Slot(std::size_t index) const {
+  return const_cast<Renderer*>(this)->Slot(index);
+}
+
+std::shared_ptr<Material>& Renderer::GrowTo(std::size_t index) {
+  if (index == 0) return first_;
+  if (!more_) more_ = std::make_unique<More>();
+  if (more_->rest.size() < index) more_->rest.resize(index);
+  return more_->rest[index - 1];
+}
+
+std::size_t Renderer::MaterialCount() const {
+  if (more_ && !more_->rest.empty()) return 1 + more_->rest.size();
+  return first_ ? 1 : 0;
 }
 
 Material& Renderer::GetMaterial(std::size_t index) {
-  if (materials_.size() <= index) materials_.resize(index + 1);
-  if (!materials_[index]) {
-    materials_[index] = std::make_shared<Material>();
+  std::shared_ptr<Material>& slot = GrowTo(index);
+  if (!slot) {
+    slot = std::make_shared<Material>();
     SetOwn(index);
   } else if (!Own(index)) {
-    materials_[index] = std::make_shared<Material>(*materials_[index]);
+    slot = std::make_shared<Material>(*slot);
     SetOwn(index);
   }
-  return *materials_[index];
+  return *slot;
 }
 
 const Material* Renderer::MaterialAt(std::size_t index) const {
-  return index < materials_.size() ? materials_[index].get() : nullptr;
+  const std::shared_ptr<Material>* slot = Slot(index);
+  return slot ? slot->get() : nullptr;
 }
 
 void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
-  materials_ = std::move(materials);
+  first_ = materials.empty() ? nullptr : std::move(materials.front());
+  more_.reset();
+  if (materials.size() > 1) {
+    more_ = std::make_unique<More>();
+    more_->rest.assign(std::make_move_iterator(materials.begin() + 1),
+                       std::make_move_iterator(materials.end()));
+  }
   ownFirst_ = 0;
-  ownBeyond_.reset();
+}
+
+std::vector<std::shared_ptr<Material>> Renderer::SharedMaterials() const {
+  std::vector<std::shared_ptr<Material>> out;
+  const std::size_t n = MaterialCount();
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) out.push_back(*Slot(i));
+  return out;
 }
 
 bool Renderer::HasOwnMaterial(std::size_t index) const {
-  return index < materials_.size() && Own(index);
+  const std::shared_ptr<Material>* slot = Slot(index);
+  return slot && *slot && Own(index);
+}
+
+void Renderer::SetMaterialValue(std::size_t index, const Material& value) {
+  if (HasOwnMaterial(index)) {
+    GetMaterial(index) = value;
+    return;
+  }
+  GrowTo(index) = SharedMaterialValues().Get(value);
 }
 
 Camera* Camera::Main() {

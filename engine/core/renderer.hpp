@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/color.hpp"
@@ -11,11 +12,15 @@
 
 namespace engine {
 
-/// A material: a colour and the name of the shading it is drawn with ("lit" or "unlit").
+/// How a material is shaded: lit by the scene's light, or drawn in its flat colour.
+enum class Shading : std::uint8_t { Lit, Unlit };
+
+/// A material: a colour and the shading it is drawn with. Small on purpose: every tile of a board
+/// owns one (see Renderer).
 struct Material {
-  std::string name = "Default";
   Color color = Color::White();
-  std::string shading = "lit";
+  Shading shading = Shading::Lit;
+  friend bool operator==(const Material&, const Material&) = default;
 };
 
 /// Draws `mesh` ("cube", "tile", "sphere", "capsule", "cylinder", "quad", ...; the backend's
@@ -23,32 +28,45 @@ struct Material {
 /// GetMaterial() gives it its own copy, so changing one renderer's colour leaves the others be.
 class Renderer : public Component {
  public:
-  [[nodiscard]] const std::string& Mesh() const { return mesh_; }
-  void SetMesh(std::string mesh) { mesh_ = std::move(mesh); }
+  Renderer();
+
+  /// Mesh names are few and repeat on every tile of a board, so each is kept once.
+  [[nodiscard]] const std::string& Mesh() const { return *mesh_; }
+  void SetMesh(std::string_view mesh);
 
   /// The renderer's own material at `index` (copied from the shared one on first use).
   /// Makes a default material if the renderer has none.
   Material& GetMaterial(std::size_t index = 0);
   /// The materials as they are now (shared or own), for drawing.
   [[nodiscard]] const Material* MaterialAt(std::size_t index = 0) const;
-  [[nodiscard]] std::size_t MaterialCount() const { return materials_.size(); }
+  [[nodiscard]] std::size_t MaterialCount() const;
   void SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials);
-  [[nodiscard]] const std::vector<std::shared_ptr<Material>>& SharedMaterials() const {
-    return materials_;
-  }
+  [[nodiscard]] std::vector<std::shared_ptr<Material>> SharedMaterials() const;
   [[nodiscard]] bool HasOwnMaterial(std::size_t index = 0) const;
+  /// What a data file or a live edit does: an own material is changed in place; otherwise the
+  /// renderer shows `value` through one material shared by every renderer given an equal value
+  /// this way (the thousands of tiles of a board built from one template share it until each is
+  /// recoloured).
+  void SetMaterialValue(std::size_t index, const Material& value);
 
  private:
-  std::string mesh_ = "cube";
   [[nodiscard]] bool Own(std::size_t index) const;
   void SetOwn(std::size_t index);
+  [[nodiscard]] std::shared_ptr<Material>* Slot(std::size_t index);
+  [[nodiscard]] const std::shared_ptr<Material>* Slot(std::size_t index) const;
+  std::shared_ptr<Material>& GrowTo(std::size_t index);
 
-  std::vector<std::shared_ptr<Material>> materials_;
-  // Which materials are this renderer's own copies: a bit each for the first 64 (a board has a
-  // renderer or two per tile, and a vector of flags would cost each a heap block), the rest
-  // beyond, which no authored renderer has, in a list.
+  const std::string* mesh_;
+  // Nearly every renderer has one material: it is kept inline, and only renderers with more pay
+  // for the list of the rest.
+  std::shared_ptr<Material> first_;
+  struct More {
+    std::vector<std::shared_ptr<Material>> rest;  // materials 1 and up
+    std::vector<std::size_t> ownBeyond;           // own copies at index 64 and up
+  };
+  std::unique_ptr<More> more_;
+  // Which materials are this renderer's own copies, a bit each for the first 64.
   std::uint64_t ownFirst_ = 0;
-  std::unique_ptr<std::vector<std::size_t>> ownBeyond_;
 };
 
 /// The camera the scene is seen through. The first enabled one is the main camera.

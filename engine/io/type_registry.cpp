@@ -506,22 +506,27 @@ Json WriteClickListeners(const Button& button, WriteContext&) {
 }  // namespace
 
 void RegisterEngineTypes(TypeRegistry& registry) {
+  registry.RegisterEnum<Shading>("Shading", {{"lit", Shading::Lit}, {"unlit", Shading::Unlit}});
+  const auto materialOf = [](const Renderer& r) {
+    const Material* m = r.MaterialAt(0);
+    return m ? *m : Material{};
+  };
   registry.RegisterComponent<Renderer>("Renderer")
-      .Property("mesh", &Renderer::Mesh, [](Renderer& r, std::string m) { r.SetMesh(std::move(m)); })
+      .Property("mesh", &Renderer::Mesh, [](Renderer& r, std::string m) { r.SetMesh(m); })
       .Property(
-          "color",
-          [](const Renderer& r) {
-            const Material* m = r.MaterialAt(0);
-            return m ? m->color : Color::White();
-          },
-          [](Renderer& r, Color c) { r.GetMaterial(0).color = c; })
+          "color", [materialOf](const Renderer& r) { return materialOf(r).color; },
+          [materialOf](Renderer& r, Color c) {
+            Material m = materialOf(r);
+            m.color = c;
+            r.SetMaterialValue(0, m);
+          })
       .Property(
-          "shading",
-          [](const Renderer& r) {
-            const Material* m = r.MaterialAt(0);
-            return m ? m->shading : std::string("lit");
-          },
-          [](Renderer& r, std::string s) { r.GetMaterial(0).shading = std::move(s); });
+          "shading", [materialOf](const Renderer& r) { return materialOf(r).shading; },
+          [materialOf](Renderer& r, Shading s) {
+            Material m = materialOf(r);
+            m.shading = s;
+            r.SetMaterialValue(0, m);
+          });
   registry.RegisterComponent<Camera>("Camera")
       .Field("fieldOfView", &Camera::fieldOfView)
       .Field("nearClip", &Camera::nearClip)

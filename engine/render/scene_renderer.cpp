@@ -358,7 +358,7 @@ void SceneRenderer::Draw(Engine& engine) {
           const auto kind = static_cast<std::size_t>(it - names.begin());
           const Material* mat = r->MaterialAt(0);
           const Color color = mat ? mat->color : Color::White();
-          const bool lit = !mat || mat->shading != "unlit";
+          const bool lit = !mat || mat->shading != Shading::Unlit;
           Instance inst;
           const Mat4 world = o->Transform().LocalToWorldMatrix();
           std::copy_n(glm::value_ptr(world), 16, inst.model);

@@ -62,7 +62,7 @@ void LevelGoal::PlaceMarker() {
     auto& rend = made.AddComponent<engine::Renderer>();
     rend.SetMesh("tile");
     rend.GetMaterial().color = markerColor;
-    rend.GetMaterial().shading = "unlit";
+    rend.GetMaterial().shading = engine::Shading::Unlit;
     madeMarker_ = made;  // not the authored field: a data file cannot name what is made at start
     m = &made;
   }

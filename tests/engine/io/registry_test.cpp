@@ -238,4 +238,36 @@ TEST_F(RegistryTest, EngineTypesRegisterAndRoundTrip) {
             engine::Json::parse("[1.0, 0.0, 0.0, 1.0]"));
 }
 
+// A board's tiles come from one template: renderers given equal values by data share one material
+// (and an unequal one or a recoloured one never leaks into the others).
+TEST_F(RegistryTest, AuthoredMaterialValuesAreSharedUntilARendererTakesItsOwn) {
+  engine::TypeRegistry r;
+  engine::RegisterEngineTypes(r);
+  engine::Renderer a, b, c;
+  const auto read = [&](engine::Renderer& target, const char* json) {
+    engine::ReadContext ctx(r, nullptr, engine::ReadContext::Pass::Apply);
+    r.ReadFields(*r.Find("Renderer"), &target, engine::Json::parse(json), ctx);
+  };
+  read(a, R"({"color": [0.2, 0.3, 0.4, 1], "shading": "unlit"})");
+  read(b, R"({"color": [0.2, 0.3, 0.4, 1], "shading": "unlit"})");
+  read(c, R"({"color": [0.2, 0.3, 0.4, 1]})");
+  EXPECT_EQ(a.MaterialAt(0), b.MaterialAt(0)) << "equal values: one material";
+  EXPECT_NE(a.MaterialAt(0), c.MaterialAt(0)) << "other shading: another material";
+  EXPECT_FALSE(a.HasOwnMaterial(0));
+
+  b.GetMaterial(0).color = engine::Color::Red();
+  EXPECT_EQ(a.MaterialAt(0)->color, (engine::Color{0.2f, 0.3f, 0.4f, 1})) << "b copied before changing";
+  read(b, R"({"shading": "lit"})");
+  EXPECT_TRUE(b.HasOwnMaterial(0)) << "a later edit changes b's own copy in place";
+  EXPECT_EQ(b.MaterialAt(0)->color, engine::Color::Red());
+  EXPECT_EQ(b.MaterialAt(0)->shading, engine::Shading::Lit);
+  EXPECT_EQ(a.MaterialAt(0)->shading, engine::Shading::Unlit);
+
+  engine::ReadContext ctx(r, nullptr, engine::ReadContext::Pass::Apply);
+  EXPECT_THROW(r.ReadFields(*r.Find("Renderer"), &c, engine::Json::parse(R"({"shading": "glossy"})"),
+                            ctx),
+               engine::DataError)
+      << "an unknown shading is refused, not drawn lit";
+}
+
 }  // namespace

@@ -15,7 +15,7 @@ using engine::Color;
 using engine::Vec3;
 
 engine::SceneObject& AddShape(engine::Engine& e, const std::string& mesh, Vec3 position,
-                              Color color, const std::string& shading = "lit") {
+                              Color color, engine::Shading shading = engine::Shading::Lit) {
   auto& o = e.CreateObject(mesh);
   o.Transform().SetPosition(position);
   auto& r = o.AddComponent<engine::Renderer>();
@@ -48,14 +48,14 @@ TEST(SceneRendererDraw, RedCubeInFrontCoversTheCentre) {
     const char* what;
     bool camera;
     bool orthographic;
-    const char* shading;
+    engine::Shading shading;
     bool kept;
   } cases[] = {
-      {"perspective camera, lit", true, false, "lit", false},
-      {"orthographic camera, lit", true, true, "lit", false},
-      {"no camera: the default view frames it", false, false, "lit", false},
-      {"unlit shading", true, false, "unlit", false},
-      {"an object kept across loads", true, false, "lit", true},
+      {"perspective camera, lit", true, false, engine::Shading::Lit, false},
+      {"orthographic camera, lit", true, true, engine::Shading::Lit, false},
+      {"no camera: the default view frames it", false, false, engine::Shading::Lit, false},
+      {"unlit shading", true, false, engine::Shading::Unlit, false},
+      {"an object kept across loads", true, false, engine::Shading::Lit, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -68,7 +68,7 @@ TEST(SceneRendererDraw, RedCubeInFrontCoversTheCentre) {
     renderer.Draw(e);
     const Color centre = Pixel(*window, 32, 24);
     EXPECT_TRUE(RedIsh(centre)) << centre.r << " " << centre.g << " " << centre.b;
-    if (std::string(c.shading) == "unlit") {
+    if (c.shading == engine::Shading::Unlit) {
       EXPECT_TRUE(Near(centre, Color::Red()));
     }
     EXPECT_EQ(renderer.LastStats().instances, 1);
@@ -91,7 +91,7 @@ TEST(SceneRendererDraw, WorldAxesKeepTheirSides) {
     SCOPED_TRACE(testing::Message() << c.position.x << ", " << c.position.y);
     testing_world::TestWorld world;
     auto& e = world.Engine();
-    AddShape(e, "cube", c.position, Color::Red(), "unlit");
+    AddShape(e, "cube", c.position, Color::Red(), engine::Shading::Unlit);
     AddCamera(e, {0, 0, 0});
     engine::render::SceneRenderer renderer(*window);
     renderer.Draw(e);
@@ -176,7 +176,7 @@ TEST(SceneRendererDraw, DrawCallsDoNotGrowWithTheBoard) {
         AddShape(e, "tile", {x, 0, y}, Color::White());
         if (c.withCubes && (y == 0 || (x + y) % 7 == 0)) {
           AddShape(e, (x % 2) ? "cube" : "sphere", {x, 1, y}, Color::Blue(),
-                   (x % 2) ? "lit" : "unlit");
+                   (x % 2) ? engine::Shading::Lit : engine::Shading::Unlit);
           ++count;
         }
       }
@@ -196,7 +196,7 @@ TEST(SceneRendererDraw, EveryMeshDraws) {
     SCOPED_TRACE(mesh);
     testing_world::TestWorld world;
     auto& e = world.Engine();
-    AddShape(e, mesh, {0, 0, 3}, Color::Red(), "unlit");
+    AddShape(e, mesh, {0, 0, 3}, Color::Red(), engine::Shading::Unlit);
     AddCamera(e, {0, 0, 0});
     engine::render::SceneRenderer renderer(*window);
     renderer.Draw(e);
@@ -283,7 +283,7 @@ TEST(WindowScreenshot, WritesTheLastFrameAsPng) {
 
   testing_world::TestWorld world;
   auto& e = world.Engine();
-  AddShape(e, "cube", {0, 0, 2}, Color::Red(), "unlit");
+  AddShape(e, "cube", {0, 0, 2}, Color::Red(), engine::Shading::Unlit);
   AddCamera(e, {0, 0, 0}).background = Color::Blue();
   engine::render::SceneRenderer renderer(*window);
   // A renderer that has drawn nothing yet has made no frame either.
@@ -346,7 +346,7 @@ TEST(SceneRendererLifetime, MayOutliveItsWindowsContext) {
   }
   engine::render::SceneRenderer fresh(*window);
   testing_world::TestWorld world;
-  AddShape(world.Engine(), "cube", {0, 0, 2}, Color::Red(), "unlit");
+  AddShape(world.Engine(), "cube", {0, 0, 2}, Color::Red(), engine::Shading::Unlit);
   AddCamera(world.Engine(), {0, 0, 0});
   fresh.Draw(world.Engine());
   EXPECT_TRUE(Near(Pixel(*window, 16, 16), Color::Red()));

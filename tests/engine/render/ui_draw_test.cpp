@@ -349,7 +349,7 @@ TEST(UiDraw, ThePointersRayHitsWhatIsDrawnThere) {
     auto& r = cube.AddComponent<engine::Renderer>();
     r.SetMesh("cube");
     r.GetMaterial().color = Color::Red();
-    r.GetMaterial().shading = "unlit";
+    r.GetMaterial().shading = engine::Shading::Unlit;
     cube.AddComponent<engine::BoxCollider>();
     engine::render::SceneRenderer renderer(*window);
     renderer.Draw(e);
