@@ -4,10 +4,13 @@
 // and it never dangles.
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "engine/core/life_token.hpp"
 
 namespace engine {
 
@@ -23,39 +26,34 @@ class Object {
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
   virtual ~Object() {
-    if (alive_) *alive_ = false;
+    if (lifeSlot_ != kNoSlot && lifeSlot_ != kDeadSlot) detail::ReleaseLifeSlot(lifeSlot_);
   }
 
   [[nodiscard]] const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
 
   /// False once the object has been destroyed (at the end of the frame of its Destroy).
-  [[nodiscard]] bool IsAlive() const { return !alive_ || *alive_; }
-  /// The flag every reference to this object watches. Made on first use: most objects of a
-  /// large board are never referenced, and a flag each would cost them a heap block.
-  [[nodiscard]] const std::shared_ptr<bool>& LifeToken() const {
-    if (!alive_) alive_ = std::make_shared<bool>(true);
-    return alive_;
+  [[nodiscard]] bool IsAlive() const { return lifeSlot_ != kDeadSlot; }
+  /// The token every reference to this object watches. The slot is taken on first use: most
+  /// objects of a large board are never referenced.
+  [[nodiscard]] engine::LifeToken LifeToken() const {
+    if (lifeSlot_ == kNoSlot) lifeSlot_ = detail::AcquireLifeSlot();
+    return {lifeSlot_, detail::LifeGenerations()[lifeSlot_]};
   }
 
  protected:
   /// Marks the object dead for every reference; called by the engine when it really goes.
   void MarkDead() {
-    if (alive_) {
-      *alive_ = false;
-    } else {
-      alive_ = DeadToken();  // a reference made from now on sees it dead at once
-    }
+    if (lifeSlot_ != kNoSlot && lifeSlot_ != kDeadSlot) detail::ReleaseLifeSlot(lifeSlot_);
+    lifeSlot_ = kDeadSlot;  // a reference made from now on sees it dead at once
   }
 
  private:
-  static const std::shared_ptr<bool>& DeadToken() {
-    static const std::shared_ptr<bool> dead = std::make_shared<bool>(false);
-    return dead;
-  }
+  static constexpr std::uint32_t kNoSlot = 0xffffffffu;  // alive, never referenced
+  static constexpr std::uint32_t kDeadSlot = 0;
 
   std::string name_;
-  mutable std::shared_ptr<bool> alive_;  // absent until LifeToken() is asked for
+  mutable std::uint32_t lifeSlot_ = kNoSlot;
 };
 
 /// A weak reference. `T` must offer `LifeToken()`: objects, components, transforms.
@@ -75,7 +73,7 @@ class Ref {
     requires std::is_convertible_v<U*, T*>
   Ref(const Ref<U>& other) : ptr_(other.Raw()), life_(other.Token()) {}  // NOLINT
 
-  [[nodiscard]] explicit operator bool() const { return ptr_ != nullptr && life_ && *life_; }
+  [[nodiscard]] explicit operator bool() const { return ptr_ != nullptr && life_.Alive(); }
   [[nodiscard]] T* Get() const { return *this ? ptr_ : nullptr; }
   T* operator->() const {
     HOPFILL_ASSERT(*this, "Dereferenced a reference to a destroyed or missing object");
@@ -89,11 +87,11 @@ class Ref {
 
   // For conversions between reference types; not for general use.
   [[nodiscard]] T* Raw() const { return ptr_; }
-  [[nodiscard]] const std::shared_ptr<bool>& Token() const { return life_; }
+  [[nodiscard]] const engine::LifeToken& Token() const { return life_; }
 
  private:
   T* ptr_ = nullptr;
-  std::shared_ptr<bool> life_;
+  engine::LifeToken life_;
 };
 
 }  // namespace engine

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-const std::shared_ptr<bool>& Transform::LifeToken() const { return owner_->LifeToken(); }
+engine::LifeToken Transform::LifeToken() const { return owner_->LifeToken(); }
 
 Mat4 Transform::LocalToWorldMatrix() const {
   Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/life_token.hpp"
 #include "engine/core/math.hpp"
 
 namespace engine {
@@ -19,7 +20,7 @@ class Transform {
   Transform& operator=(const Transform&) = delete;
 
   [[nodiscard]] SceneObject& Object() const { return *owner_; }
-  [[nodiscard]] const std::shared_ptr<bool>& LifeToken() const;
+  [[nodiscard]] engine::LifeToken LifeToken() const;
 
   // Local placement, relative to the parent (or the world for a root).
   [[nodiscard]] const Vec3& LocalPosition() const { return localPosition_; }

@@ -62,7 +62,6 @@ void TweenSystem::SetCapacity(int tweens, int sequences) {
   const auto ns = static_cast<std::size_t>(sequenceCapacity_);
   tweens_.reserve(nt);
   tweenCallbacks_.reserve(nt);
-  lifeTokens_.reserve(nt);
   liveTweens_.reserve(nt);
   freeTweens_.reserve(nt);
   pendingTweens_.reserve(nt);
@@ -105,7 +104,7 @@ void TweenSystem::KillAll() {
 
 // ---- making -------------------------------------------------------------------------------------
 
-TweenHandle TweenSystem::Make(TweenKind kind, void* target, const std::shared_ptr<bool>& life,
+TweenHandle TweenSystem::Make(TweenKind kind, void* target, LifeToken life,
                               const float* from, const float* to, float duration,
                               std::uint16_t material) {
   int index;
@@ -118,7 +117,6 @@ TweenHandle TweenSystem::Make(TweenKind kind, void* target, const std::shared_pt
     tweens_.push_back(TweenRecord{});
     tweens_.back().generation = 1;
     tweenCallbacks_.emplace_back();
-    lifeTokens_.emplace_back();
   }
   TweenRecord& t = tweens_[static_cast<std::size_t>(index)];
   std::copy(from, from + 4, t.from);
@@ -127,7 +125,7 @@ TweenHandle TweenSystem::Make(TweenKind kind, void* target, const std::shared_pt
   t.duration = std::isfinite(duration) && duration > 0 ? duration : 0;
   t.invDuration = t.duration > 0 ? 1 / t.duration : 0;
   t.target = target;
-  t.alive = life.get();
+  t.alive = life;
   t.sequence = -1;
   t.nextInSequence = -1;
   t.startInSequence = 0;
@@ -139,7 +137,6 @@ TweenHandle TweenSystem::Make(TweenKind kind, void* target, const std::shared_pt
   t.realTime = false;
   t.doneThisPlay = false;
   if (kind == TweenKind::Rotation) PrepareTurn(t);
-  lifeTokens_[static_cast<std::size_t>(index)] = life;
   tweenCallbacks_[static_cast<std::size_t>(index)].Reset();
   liveTweens_.push_back(index);
   ++playingTweens_;
@@ -447,8 +444,8 @@ void TweenSystem::ReleaseTween(int index) {
   t.sequence = -1;
   t.nextInSequence = -1;
   --playingTweens_;
-  // The callback and the life token stay until the record is reused: a callback may be the one
-  // running now, and dropping tokens here would cost a frame nothing but time.
+  // The callback stays until the record is reused: a callback may be the one
+  // running now, and dropping it here would cost a frame nothing but time.
   pendingTweens_.push_back(index);
 }
 

@@ -2,9 +2,9 @@
 // The tween system of one engine: contiguous storage for tweens and sequences, the update the
 // engine runs in its tween phase, and what the handles of engine/tween/tween.hpp call.
 //
-// Storage: one plain record per tween (its values, clock and kind tag) in a vector reserved up to
-// the capacity; the callbacks and the targets' life tokens sit in parallel vectors that the frame
-// only touches when a tween completes. A frame walks the list of playing standalone tweens, then
+// Storage: one plain record per tween (its values, clock, kind tag and its target's life token) in
+// a vector reserved up to the capacity; the callbacks sit in a parallel vector that the frame only
+// touches when a tween completes. A frame walks the list of playing standalone tweens, then
 // the playing sequences; nothing is allocated in steady state. Freed records are reused only after
 // a walk has dropped them from the live lists, so a record killed and remade inside a callback is
 // never advanced twice or listed twice.
@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/life_token.hpp"
 #include "engine/tween/tween.hpp"
 
 namespace engine {
@@ -86,7 +87,7 @@ class TweenSystem {
     float turnAngle;    // rotation only: the angle between from and the nearer sign of to
     float turnInvSin;   // 1 / sin(turnAngle), 0 when the turn is too small to slerp
     void* target;
-    const bool* alive;  // the target's life flag, kept alive by lifeTokens_
+    LifeToken alive;  // the target's: a tween of a destroyed target stops
     std::uint32_t generation;
     std::int32_t sequence;  // owning sequence, -1 when standalone
     std::int32_t nextInSequence;
@@ -115,7 +116,7 @@ class TweenSystem {
     bool realTime;
   };
 
-  TweenHandle Make(TweenKind kind, void* target, const std::shared_ptr<bool>& life,
+  TweenHandle Make(TweenKind kind, void* target, LifeToken life,
                    const float* from, const float* to, float duration, std::uint16_t material);
   [[nodiscard]] int Find(const TweenHandle& h) const;
   [[nodiscard]] int Find(const SequenceHandle& h) const;
@@ -157,7 +158,6 @@ class TweenSystem {
 
   std::vector<TweenRecord> tweens_;
   std::vector<TweenCallback> tweenCallbacks_;
-  std::vector<std::shared_ptr<bool>> lifeTokens_;
   std::vector<std::int32_t> liveTweens_;     // standalone playing tweens, in the order made
   std::vector<std::int32_t> freeTweens_;     // reusable now
   std::vector<std::int32_t> pendingTweens_;  // freed, reusable once the next walk dropped them

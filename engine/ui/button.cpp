@@ -9,14 +9,14 @@
 namespace engine {
 
 void ClickEvent::AddPersistentListener(std::function<void()> callback) {
-  Add(Key{}, std::move(callback), nullptr, true);
+  Add(Key{}, std::move(callback), LifeToken::Forever(), true);
 }
 
 int ClickEvent::AddListener(std::function<void()> callback) {
-  return Add(Key{}, std::move(callback), nullptr, false);
+  return Add(Key{}, std::move(callback), LifeToken::Forever(), false);
 }
 
-int ClickEvent::Add(Key key, std::function<void()> call, std::shared_ptr<bool> life,
+int ClickEvent::Add(Key key, std::function<void()> call, LifeToken life,
                     bool persistent) {
   Listener l{nextId_++, key, std::move(call), std::move(life), persistent};
   if (persistent) {
@@ -55,7 +55,7 @@ void ClickEvent::Invoke() {
   if (listeners_.empty()) return;
   const std::vector<Listener> snapshot = listeners_;
   for (const Listener& l : snapshot) {
-    if (l.life && !*l.life) continue;
+    if (!l.life.Alive()) continue;
     l.call();
   }
 }

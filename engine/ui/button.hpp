@@ -33,7 +33,7 @@ class ClickEvent {
   int AddListener(std::function<void()> callback);
   template <typename T>
   int AddListener(T& object, void (T::*method)()) {
-    std::shared_ptr<bool> life;
+    LifeToken life = LifeToken::Forever();
     if constexpr (requires { object.LifeToken(); }) life = object.LifeToken();
     T* target = &object;
     return Add(Key::Of(target, method), [target, method] { (target->*method)(); }, std::move(life),
@@ -58,10 +58,10 @@ class ClickEvent {
     int id = 0;
     Key key;
     std::function<void()> call;
-    std::shared_ptr<bool> life;  // null: always alive
+    LifeToken life = LifeToken::Forever();
     bool persistent = false;
   };
-  int Add(Key key, std::function<void()> call, std::shared_ptr<bool> life, bool persistent);
+  int Add(Key key, std::function<void()> call, LifeToken life, bool persistent);
   void RemoveKey(const Key& key);
 
   std::vector<Listener> listeners_;  // persistent ones first

@@ -28,7 +28,7 @@ TEST(DestroyWhileWaking, AnObjectDestroyedFromOnCreateGoesAfterItsHooksOutsideAF
 
   // Inside a construction scope, as a scene or a template is built: the rest is still woken.
   engine::SceneObject* kept = nullptr;
-  std::shared_ptr<bool> doomed;
+  engine::LifeToken doomed;
   {
     engine::Engine::ConstructionScope scope(e);
     engine::SceneObject& first = e.CreateObject("First");

@@ -152,6 +152,28 @@ TEST_F(LifecycleTest, ReferencesToDestroyedObjectsAndComponentsReadAsAbsent) {
   EXPECT_TRUE(objRef == nullptr);
 }
 
+// The life slots of destroyed objects are handed to new ones: an old reference must stay absent
+// even when its slot (and perhaps its address) now serves a live object.
+TEST_F(LifecycleTest, ReferencesStayAbsentWhenTheirSlotsServeNewObjects) {
+  std::vector<Ref<SceneObject>> old;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<SceneObject*> made;
+    for (int i = 0; i < 50; ++i) {
+      made.push_back(&world.Engine().CreateObject("o"));
+      old.emplace_back(*made.back());
+    }
+    std::vector<Ref<SceneObject>> fresh(made.begin(), made.end());
+    for (SceneObject* o : made) world.Engine().Destroy(*o);
+    world.Step();
+    for (int i = 0; i < 50; ++i) {
+      SceneObject& next = world.Engine().CreateObject("next");
+      EXPECT_TRUE(Ref<SceneObject>(next)) << "a new object's reference is alive";
+    }
+    for (const auto& r : fresh) EXPECT_FALSE(r);
+  }
+  for (const auto& r : old) EXPECT_FALSE(r) << "no reference of a destroyed object revives";
+}
+
 TEST_F(LifecycleTest, GetComponentFindsExactThenDerivedTypes) {
   SceneObject& o = world.Engine().CreateObject("o");
   auto& early = o.AddComponent<Early>();
