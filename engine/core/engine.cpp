@@ -503,7 +503,7 @@ void Engine::FlushDestroyed() {
         Transform* parent = o->Transform().Parent();
         if (parent && parent->Object().IsAlive()) o->Transform().DetachFromParent();
       } else {
-        std::erase_if(o->components_, [](const auto& c) { return !c->IsAlive(); });
+        o->components_.EraseIf([](const Component* c) { return !c->IsAlive(); });
       }
     }
     std::erase_if(scene->roots_, [](const SceneObject* o) { return !o->IsAlive(); });

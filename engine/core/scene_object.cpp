@@ -14,7 +14,7 @@ SceneObject::SceneObject(Engine& engine, Scene& scene, std::string name)
 
 SceneObject::~SceneObject() {
   MarkDead();
-  components_.clear();
+  components_.Clear();
 }
 
 bool SceneObject::ActiveInHierarchy() const {
@@ -38,7 +38,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> c, TypeId type, std::u
   c->hooks_ = hooks;
   c->executionOrder_ = order;
   Component& ref = *c;
-  components_.push_back(std::move(c));
+  components_.PushBack(std::move(c));
   engine_->ComponentAttached(ref);
   return ref;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/component.hpp"
+#include "engine/core/component_list.hpp"
 #include "engine/core/transform.hpp"
 
 namespace engine {
@@ -46,9 +47,7 @@ class SceneObject : public engine::Object {
   template <typename T>
   [[nodiscard]] std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
 
-  [[nodiscard]] const std::vector<std::unique_ptr<Component>>& Components() const {
-    return components_;
-  }
+  [[nodiscard]] std::span<Component* const> Components() const { return components_.View(); }
   [[nodiscard]] bool IsDestroyQueued() const { return destroyQueued_; }
 
  private:
@@ -63,7 +62,7 @@ class SceneObject : public engine::Object {
   Engine* engine_;
   Scene* scene_;
   engine::Transform transform_;
-  std::vector<std::unique_ptr<Component>> components_;
+  ComponentList components_;
   bool activeSelf_ = true;
   bool destroyQueued_ = false;
 };
@@ -83,11 +82,11 @@ template <typename T>
 T* SceneObject::GetComponent() const {
   const TypeId want = TypeIdOf<T>();
   for (const auto& c : components_) {
-    if (c->Type() == want && !c->destroyQueued_) return static_cast<T*>(c.get());
+    if (c->Type() == want && !c->destroyQueued_) return static_cast<T*>(c);
   }
   for (const auto& c : components_) {
     if (c->destroyQueued_) continue;
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if (auto* t = dynamic_cast<T*>(c)) return t;
   }
   return nullptr;
 }
@@ -97,7 +96,7 @@ std::vector<T*> SceneObject::GetComponents() const {
   std::vector<T*> out;
   for (const auto& c : components_) {
     if (c->destroyQueued_) continue;
-    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
   }
   return out;
 }

@@ -618,8 +618,8 @@ void DataLoader::BuildScene(const std::string& file, Scene& scene) {
   for (SceneObject* o : scene.AllObjectsInHierarchyOrder()) {
     for (const auto& c : o->Components()) {
       if (const TypeInfo* type = registry_->TypeOf(*c)) {
-        baselines_.emplace_back(Ref<Component>(c.get()),
-                                WritableFields(*type, type->fromComponent(c.get()), &paths));
+        baselines_.emplace_back(Ref<Component>(c),
+                                WritableFields(*type, type->fromComponent(c), &paths));
       }
     }
   }
@@ -736,8 +736,8 @@ void DataLoader::ApplyDeclaration(const Json& decl, SceneObject& object, bool in
       if (instance) {
         for (const auto& existing : object.Components()) {
           if (registry_->TypeOf(*existing) == &type &&
-              std::find(taken.begin(), taken.end(), existing.get()) == taken.end()) {
-            target = existing.get();
+              std::find(taken.begin(), taken.end(), existing) == taken.end()) {
+            target = existing;
             break;
           }
         }
@@ -1094,7 +1094,7 @@ std::string DataLoader::SpliceComponent(const Component& component, const std::s
       // The k-th component of this type on the live object is the k-th in the file.
       std::size_t k = 0;
       for (const auto& c : component.Object().Components()) {
-        if (c.get() == &component) break;
+        if (c == &component) break;
         if (registry_->TypeOf(*c) == type) ++k;
       }
       std::size_t declared = 0;

@@ -183,7 +183,7 @@ void LiveEditor::ApplySceneEdit(const std::string& file, const Json& oldDoc, con
       for (const auto& c : object->Components()) {
         const TypeInfo* t = registry.TypeOf(*c);
         if (t && t->name == type && lk++ == k) {
-          live = c.get();
+          live = c;
           break;
         }
       }

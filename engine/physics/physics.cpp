@@ -36,7 +36,7 @@ void SendTo(const Ref<Collider>& target, const Ref<Collider>& other, TriggerHook
             const char* name) {
   if (!target || !other || !target->Object().ActiveInHierarchy()) return;
   std::vector<Ref<Component>> list;
-  for (const auto& c : target->Object().Components()) list.emplace_back(c.get());
+  for (const auto& c : target->Object().Components()) list.emplace_back(c);
   for (const Ref<Component>& c : list) {
     if (c && c->IsActiveAndEnabled() && other) {
       Component* target = c.Get();

@@ -346,7 +346,7 @@ void SceneRenderer::Draw(Engine& engine) {
       if (!o->ActiveInHierarchy()) continue;
       for (const auto& c : o->Components()) {
         if (!c->Enabled() || o->IsDestroyQueued()) continue;
-        if (auto* r = dynamic_cast<const Renderer*>(c.get())) {
+        if (auto* r = dynamic_cast<const Renderer*>(c)) {
           const auto it = std::find(names.begin(), names.end(), r->Mesh());
           if (it == names.end()) {
             if (m.warnedMeshes.insert(r->Mesh()).second) {
@@ -375,13 +375,13 @@ void SceneRenderer::Draw(Engine& engine) {
             lo = glm::min(lo, p);
             hi = glm::max(hi, p);
           }
-        } else if (auto* cam = dynamic_cast<const Camera*>(c.get()); cam && !camera) {
+        } else if (auto* cam = dynamic_cast<const Camera*>(c); cam && !camera) {
           camera = cam;
-        } else if (auto* g = dynamic_cast<const Graphic*>(c.get())) {
+        } else if (auto* g = dynamic_cast<const Graphic*>(c)) {
           ui.graphics.emplace_back(o, g);
-        } else if (auto* b = dynamic_cast<const Button*>(c.get())) {
+        } else if (auto* b = dynamic_cast<const Button*>(c)) {
           ui.buttons.push_back(b);
-        } else if (auto* sr = dynamic_cast<const ScreenRect*>(c.get())) {
+        } else if (auto* sr = dynamic_cast<const ScreenRect*>(c)) {
           ui.rects.emplace_back(o, sr);
         }
       }

@@ -22,7 +22,7 @@ void SendPointerEvent(Engine& engine, const Ref<SceneObject>& target, PointerHoo
   if (!target || !target->ActiveInHierarchy() || target->IsDestroyQueued()) return;
   std::vector<Ref<Component>> list;
   list.reserve(target->Components().size());
-  for (const auto& c : target->Components()) list.emplace_back(c.get());
+  for (const auto& c : target->Components()) list.emplace_back(c);
   for (const Ref<Component>& c : list) {
     if (!c || !c->IsActiveAndEnabled()) continue;
     Component& component = *c.Get();

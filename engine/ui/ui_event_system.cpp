@@ -29,7 +29,7 @@ bool Hittable(const SceneObject& o) {
   for (const auto& c : o.Components()) {
     if (!c->IsActiveAndEnabled()) continue;
     if (c->Hooks() & kPointerHooks) return true;
-    if (const auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->RaycastTarget()) return true;
+    if (const auto* g = dynamic_cast<const Graphic*>(c); g && g->RaycastTarget()) return true;
   }
   return false;
 }

@@ -384,7 +384,7 @@ std::string SceneRules::ComponentPointer(const engine::Component& c) const {
   if (!type || !decl->contains("components") || !(*decl)["components"].is_array()) return pointer;
   std::size_t k = 0;
   for (const auto& other : c.Object().Components()) {
-    if (other.get() == &c) break;
+    if (other == &c) break;
     if (loader_.Registry().TypeOf(*other) == type) ++k;
   }
   std::size_t seen = 0;

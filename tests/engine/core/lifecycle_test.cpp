@@ -152,6 +152,29 @@ TEST_F(LifecycleTest, ReferencesToDestroyedObjectsAndComponentsReadAsAbsent) {
   EXPECT_TRUE(objRef == nullptr);
 }
 
+// An object keeps its first component inline and the rest in an array that grows: destroying some
+// of them at any position keeps the others in the order they were added.
+TEST_F(LifecycleTest, DestroyingSomeComponentsKeepsTheOthersInOrder) {
+  for (int count : {1, 2, 5, 9}) {
+    SCOPED_TRACE(count);
+    SceneObject& o = world.Engine().CreateObject("o");
+    std::vector<Tracer*> made;
+    for (int i = 0; i < count; ++i) made.push_back(&o.AddComponent<Tracer>(std::to_string(i) + ":"));
+    trace.clear();
+    for (int i = 0; i < count; i += 2) world.Engine().Destroy(*made[static_cast<std::size_t>(i)]);
+    world.Step();
+    std::vector<Component*> expected;
+    for (int i = 1; i < count; i += 2) expected.push_back(made[static_cast<std::size_t>(i)]);
+    const auto left = o.Components();
+    EXPECT_EQ(std::vector<Component*>(left.begin(), left.end()), expected);
+    int destroyed = 0;
+    for (const std::string& line : trace) destroyed += line.ends_with("destroy") ? 1 : 0;
+    EXPECT_EQ(destroyed, (count + 1) / 2);
+    world.Engine().Destroy(o);
+    world.Step();
+  }
+}
+
 // The life slots of destroyed objects are handed to new ones: an old reference must stay absent
 // even when its slot (and perhaps its address) now serves a live object.
 TEST_F(LifecycleTest, ReferencesStayAbsentWhenTheirSlotsServeNewObjects) {
