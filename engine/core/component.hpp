@@ -60,6 +60,8 @@ class Component : public Object {
   ~Component() override;
 
   [[nodiscard]] SceneObject& Object() const { return *owner_; }
+  /// Its object's name.
+  [[nodiscard]] const std::string& Name() const;
   [[nodiscard]] engine::Transform& Transform() const;
 
   /// Whether the component itself is switched on (its object may still be inactive).
@@ -118,18 +120,19 @@ class Component : public Object {
   friend struct RoutinePromise;
   friend class RoutineScheduler;
 
+  // Ordered to pack: a board has a few components per tile, hundreds of thousands in all.
+  std::uint32_t hooks_ = 0;
   SceneObject* owner_ = nullptr;
   TypeId type_ = nullptr;
-  std::uint32_t hooks_ = 0;
+  std::uint64_t serial_ = 0;  // creation order, for stable ordering
   int executionOrder_ = 0;
-  bool enabled_ = true;
-  bool created_ = false;   // OnCreate has run
-  bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
-  bool started_ = false;
-  bool startQueued_ = false;
-  bool destroyQueued_ = false;
-  bool hostedRoutines_ = false;  // ever hosted one: only such hosts need a stop on destroy
-  std::uint64_t serial_ = 0;  // creation order, for stable ordering (after the flags: no padding)
+  bool enabled_ : 1 = true;
+  bool created_ : 1 = false;        // OnCreate has run
+  bool enabledCalled_ : 1 = false;  // OnEnable ran without a matching OnDisable
+  bool started_ : 1 = false;
+  bool startQueued_ : 1 = false;
+  bool destroyQueued_ : 1 = false;
+  bool hostedRoutines_ : 1 = false;  // ever hosted one: only such hosts need a stop on destroy
 };
 
 /// Which per-frame hooks `T` overrides, found at compile time: `&T::OnUpdate` has the type of the

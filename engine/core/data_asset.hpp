@@ -12,6 +12,9 @@ class DataAsset : public Object {
  public:
   ~DataAsset() override = default;
 
+  [[nodiscard]] const std::string& Name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+
   /// The data file it came from, relative to the data folder ("" for one made in code).
   [[nodiscard]] const std::string& SourceFile() const { return sourceFile_; }
   void SetSourceFile(std::string file) { sourceFile_ = std::move(file); }
@@ -23,6 +26,7 @@ class DataAsset : public Object {
 
  private:
   friend class Engine;
+  std::string name_;
   std::string sourceFile_;
   bool enabled_ = false;
 };

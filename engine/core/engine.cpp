@@ -66,8 +66,8 @@ struct FrameScope {
 }  // namespace
 
 Engine::Engine()
-    : active_(std::make_unique<Scene>("Untitled", -1)),
-      kept_(std::make_unique<Scene>("KeptAlive", -1)) {
+    : active_(std::make_unique<Scene>(*this, "Untitled", -1)),
+      kept_(std::make_unique<Scene>(*this, "KeptAlive", -1)) {
   gCurrent = this;
 }
 
@@ -263,7 +263,7 @@ void Engine::NotifyQuit() {
 
 SceneObject& Engine::CreateObject(std::string name, Transform* parent) {
   Scene& scene = parent ? parent->Object().OwnerScene() : TargetScene();
-  auto object = std::make_unique<SceneObject>(*this, scene, std::move(name));
+  auto object = std::make_unique<SceneObject>(scene, std::move(name));
   SceneObject& ref = *object;
   scene.objects_.push_back(std::move(object));
   scene.roots_.push_back(&ref);
@@ -551,7 +551,7 @@ std::shared_ptr<const AsyncLoad> Engine::LoadSceneAsync(int index, int stepsPerF
   }
   if (asyncLoad_) DropBackgroundLoad();
   const SceneEntry& entry = sceneList_[static_cast<std::size_t>(index)];
-  staged_ = std::make_unique<Scene>(entry.name, index);
+  staged_ = std::make_unique<Scene>(*this, entry.name, index);
   load->stepsPerFrame_ = std::max(1, stepsPerFrame);
   if (entry.steps) {
     load->steps_ = entry.steps(*this, *staged_);
@@ -647,7 +647,7 @@ void Engine::ActivateScene(int index, const SceneBuilder& build, const std::stri
   for (SceneObject* root : active_->RootObjects()) Destroy(*root);
   FlushDestroyed();
   inFrame_ = wasInFrame;
-  active_ = std::make_unique<Scene>(name, index);
+  active_ = std::make_unique<Scene>(*this, name, index);
   fixedAccumulator_ = 0;
   if (build) {
     ConstructionScope scope(*this);

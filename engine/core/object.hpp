@@ -1,6 +1,6 @@
 #pragma once
 // The base of everything that can be destroyed and referred to weakly: scene objects, components
-// and data assets. A `Ref<T>` knows when its target is destroyed: `if (ref)` is false from then on,
+// and data assets. Names belong to scene objects and data assets; a component goes by its object's. A `Ref<T>` knows when its target is destroyed: `if (ref)` is false from then on,
 // and it never dangles.
 #include <cassert>
 #include <cstddef>
@@ -29,9 +29,6 @@ class Object {
     if (lifeSlot_ != kNoSlot && lifeSlot_ != kDeadSlot) detail::ReleaseLifeSlot(lifeSlot_);
   }
 
-  [[nodiscard]] const std::string& Name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
-
   /// False once the object has been destroyed (at the end of the frame of its Destroy).
   [[nodiscard]] bool IsAlive() const { return lifeSlot_ != kDeadSlot; }
   /// The token every reference to this object watches. The slot is taken on first use: most
@@ -52,7 +49,6 @@ class Object {
   static constexpr std::uint32_t kNoSlot = 0xffffffffu;  // alive, never referenced
   static constexpr std::uint32_t kDeadSlot = 0;
 
-  std::string name_;
   mutable std::uint32_t lifeSlot_ = kNoSlot;
 };
 

@@ -11,13 +11,17 @@
 
 namespace engine {
 
+class Engine;
+
 class Scene {
  public:
-  Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
+  Scene(Engine& engine, std::string name, int buildIndex)
+      : engine_(&engine), name_(std::move(name)), buildIndex_(buildIndex) {}
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
 
   [[nodiscard]] const std::string& Name() const { return name_; }
+  [[nodiscard]] Engine& OwnerEngine() const { return *engine_; }
   /// Index in the scene list; -1 for a scene that is not in it.
   [[nodiscard]] int BuildIndex() const { return buildIndex_; }
 
@@ -32,6 +36,7 @@ class Scene {
  private:
   friend class Engine;
   friend class SceneObject;
+  Engine* engine_;
   std::string name_;
   int buildIndex_;
   std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order

@@ -7,10 +7,10 @@
 
 namespace engine {
 
-SceneObject::SceneObject(Engine& engine, Scene& scene, std::string name)
-    : engine_(&engine), scene_(&scene), transform_(*this) {
-  SetName(std::move(name));
-}
+SceneObject::SceneObject(Scene& scene, std::string name)
+    : name_(std::move(name)), scene_(&scene), transform_(*this) {}
+
+Engine& SceneObject::OwnerEngine() const { return scene_->OwnerEngine(); }
 
 SceneObject::~SceneObject() {
   MarkDead();
@@ -28,7 +28,7 @@ void SceneObject::SetActive(bool active) {
   if (active == activeSelf_) return;
   const bool was = ActiveInHierarchy();
   activeSelf_ = active;
-  if (was != ActiveInHierarchy()) engine_->ObjectActivationChanged(*this, was);
+  if (was != ActiveInHierarchy()) OwnerEngine().ObjectActivationChanged(*this, was);
 }
 
 Component& SceneObject::Attach(std::unique_ptr<Component> c, TypeId type, std::uint32_t hooks,
@@ -39,7 +39,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> c, TypeId type, std::u
   c->executionOrder_ = order;
   Component& ref = *c;
   components_.PushBack(std::move(c));
-  engine_->ComponentAttached(ref);
+  OwnerEngine().ComponentAttached(ref);
   return ref;
 }
 

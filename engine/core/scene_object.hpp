@@ -16,13 +16,16 @@ class Scene;
 
 class SceneObject : public engine::Object {
  public:
-  SceneObject(Engine& engine, Scene& scene, std::string name);
+  SceneObject(Scene& scene, std::string name);
   ~SceneObject() override;
+
+  [[nodiscard]] const std::string& Name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
 
   [[nodiscard]] engine::Transform& Transform() { return transform_; }
   [[nodiscard]] const engine::Transform& Transform() const { return transform_; }
   [[nodiscard]] Scene& OwnerScene() const { return *scene_; }
-  [[nodiscard]] Engine& OwnerEngine() const { return *engine_; }
+  [[nodiscard]] Engine& OwnerEngine() const;
 
   [[nodiscard]] bool ActiveSelf() const { return activeSelf_; }
   /// Active itself and every ancestor active.
@@ -59,12 +62,13 @@ class SceneObject : public engine::Object {
   void OnParentChanged();
   void CollectInChildren(std::vector<const SceneObject*>& out, bool includeInactive) const;
 
-  Engine* engine_;
+  // The flags first, where they fill the base's padding: a board has hundreds of thousands.
+  bool activeSelf_ = true;
+  bool destroyQueued_ = false;
+  std::string name_;
   Scene* scene_;
   engine::Transform transform_;
   ComponentList components_;
-  bool activeSelf_ = true;
-  bool destroyQueued_ = false;
 };
 
 // ---- templates ------------------------------------------------------------------------------
@@ -129,5 +133,9 @@ T* Component::GetComponent() const {
 }
 
 inline engine::Transform& Component::Transform() const { return owner_->Transform(); }
+inline const std::string& Component::Name() const {
+  static const std::string kUnattached;
+  return owner_ ? owner_->Name() : kUnattached;
+}
 
 }  // namespace engine

@@ -59,7 +59,7 @@ bool Transform::SetParent(Transform* parent, bool keepWorld) {
   const Vec3 worldScale = LossyScale();
   DetachFromParent();
   parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) parent_->children_.PushBack(this);
   if (keepWorld) {
     SetPosition(worldPos);
     SetRotation(worldRot);
@@ -74,8 +74,7 @@ bool Transform::SetParent(Transform* parent, bool keepWorld) {
 
 void Transform::DetachFromParent() {
   if (!parent_) return;
-  auto& siblings = parent_->children_;
-  siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  parent_->children_.Erase(this);
   parent_ = nullptr;
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/life_token.hpp"
 #include "engine/core/math.hpp"
+#include "engine/core/small_ptr_list.hpp"
 
 namespace engine {
 
@@ -59,7 +60,7 @@ class Transform {
   [[nodiscard]] int ChildCount() const { return static_cast<int>(children_.size()); }
   /// The child at `index` (0-based, in the order they were attached); null when out of range.
   [[nodiscard]] Transform* GetChild(int index) const;
-  [[nodiscard]] const std::vector<Transform*>& Children() const { return children_; }
+  [[nodiscard]] std::span<Transform* const> Children() const { return children_.View(); }
   [[nodiscard]] Transform* Root();
   [[nodiscard]] bool IsChildOf(const Transform& other) const;
   /// Finds a descendant by a path of names separated by '/' ("Body/Head"); null if none.
@@ -75,7 +76,7 @@ class Transform {
 
   SceneObject* owner_;
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  SmallPtrList<Transform, 2> children_;  // most have none, a board tile two
   Vec3 localPosition_{0.0f};
   Quat localRotation_ = QuatIdentity();
   Vec3 localScale_{1.0f};

@@ -1,5 +1,8 @@
 #include "game/board/tile_object.hpp"
 
+#include <unordered_map>
+#include <vector>
+
 #include "engine/core/scene_object.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/board/map_generation.hpp"
@@ -8,6 +11,17 @@
 namespace hopfill {
 
 namespace {
+struct Cell {
+  TileObjectGrid* grid;
+  std::size_t index;
+};
+
+// The cells beyond the first of the tiles that sit in several grids (tools and tests make such).
+std::unordered_map<const TileObject*, std::vector<Cell>>& MoreCells() {
+  static std::unordered_map<const TileObject*, std::vector<Cell>> more;
+  return more;
+}
+
 std::int32_t LatestIdOf(const engine::Color& c) {
   const MapGeneration* builder = MapGeneration::Instance.Get();
   return builder ? FirstIndexOf(builder->colors, c) : 0;
@@ -19,42 +33,52 @@ TileObject::~TileObject() { LeaveGrids(); }
 void TileObject::OnDestroy() { LeaveGrids(); }
 
 void TileObject::RememberCell(TileObjectGrid* grid, std::size_t index) {
-  if (!cell_.grid) {
-    cell_ = {grid, index};
+  if (!cellGrid_) {
+    cellGrid_ = grid;
+    cellIndex_ = static_cast<std::uint32_t>(index);
   } else {
-    if (!moreCells_) moreCells_ = std::make_unique<std::vector<Cell>>();
-    moreCells_->push_back({grid, index});
+    MoreCells()[this].push_back({grid, index});
+    inMoreGrids_ = 1;
   }
 }
 
 void TileObject::ForgetCell(const TileObjectGrid* grid, std::size_t index) {
-  if (cell_.grid == grid && cell_.index == index) {
-    cell_ = {};
-    if (moreCells_ && !moreCells_->empty()) {
-      cell_ = moreCells_->back();
-      moreCells_->pop_back();
+  auto more = inMoreGrids_ ? MoreCells().find(this) : MoreCells().end();
+  if (cellGrid_ == grid && cellIndex_ == index) {
+    cellGrid_ = nullptr;
+    cellIndex_ = 0;
+    if (more != MoreCells().end() && !more->second.empty()) {
+      cellGrid_ = more->second.back().grid;
+      cellIndex_ = static_cast<std::uint32_t>(more->second.back().index);
+      more->second.pop_back();
     }
-    return;
+  } else if (more != MoreCells().end()) {
+    std::erase_if(more->second, [&](const Cell& c) { return c.grid == grid && c.index == index; });
   }
-  if (moreCells_) {
-    std::erase_if(*moreCells_, [&](const Cell& c) { return c.grid == grid && c.index == index; });
+  if (more != MoreCells().end() && more->second.empty()) {
+    MoreCells().erase(more);
+    inMoreGrids_ = 0;
   }
 }
 
 void TileObject::LeaveGrids() {
-  if (cell_.grid) cell_.grid->Forget(cell_.index, this);
-  if (moreCells_) {
-    for (const Cell& c : *moreCells_) c.grid->Forget(c.index, this);
+  if (cellGrid_) cellGrid_->Forget(cellIndex_, this);
+  if (inMoreGrids_) {
+    if (auto more = MoreCells().find(this); more != MoreCells().end()) {
+      for (const Cell& c : more->second) c.grid->Forget(c.index, this);
+      MoreCells().erase(more);
+    }
+    inMoreGrids_ = 0;
   }
-  cell_ = {};
-  moreCells_.reset();
+  cellGrid_ = nullptr;
+  cellIndex_ = 0;
 }
 
 void TileObject::SetLatestID(std::int32_t id) {
   latestID = id;
-  if (cell_.grid) cell_.grid->SetLatest(cell_.index, id);
-  if (moreCells_) {
-    for (const Cell& c : *moreCells_) c.grid->SetLatest(c.index, id);
+  if (cellGrid_) cellGrid_->SetLatest(cellIndex_, id);
+  if (inMoreGrids_) {
+    for (const Cell& c : MoreCells()[this]) c.grid->SetLatest(c.index, id);
   }
 }
 

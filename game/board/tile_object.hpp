@@ -53,17 +53,15 @@ class TileObject : public engine::Component {
   std::int32_t latestID = 0;
 
   // The grid cells that hold this tile's plain pointer and its copy of latestID, cleared when it
-  // goes; a grid going first forgets its cells here, so `grid` is always alive. Nearly every tile
-  // sits in one grid cell only, kept inline: a board has hundreds of thousands of tiles.
-  struct Cell {
-    TileObjectGrid* grid = nullptr;
-    std::size_t index = 0;
-  };
+  // goes; a grid going first forgets its cells here, so a grid named here is always alive. Nearly
+  // every tile sits in one grid cell only, kept in these fields (a board has hundreds of thousands
+  // of tiles); a tile in several grids has the others in a table beside, flagged by inMoreGrids_.
   void RememberCell(TileObjectGrid* grid, std::size_t index);
   void ForgetCell(const TileObjectGrid* grid, std::size_t index);
   void LeaveGrids();
-  Cell cell_;
-  std::unique_ptr<std::vector<Cell>> moreCells_;  // made only for a tile in several grids
+  std::uint32_t cellIndex_ : 31 = 0;  // a grid has at most 2^22 cells
+  std::uint32_t inMoreGrids_ : 1 = 0;
+  TileObjectGrid* cellGrid_ = nullptr;
 
  public:
   static constexpr float kRise = 0.3f;

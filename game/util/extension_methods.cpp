@@ -48,7 +48,8 @@ void DestroyChildren(engine::Transform& t) {
 
 void MoveChildren(engine::SceneObject& source, engine::SceneObject& target) {
   // Each move shrinks the source's list, so take the list first.
-  const std::vector<engine::Transform*> children = source.Transform().Children();
+  const auto view = source.Transform().Children();
+  const std::vector<engine::Transform*> children(view.begin(), view.end());
   for (engine::Transform* child : children) child->SetParent(&target.Transform(), true);
 }
 
