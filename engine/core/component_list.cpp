@@ -1,5 +1,6 @@
 #include "engine/core/component_list.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -8,10 +9,41 @@ namespace engine {
 
 void ComponentList::Delete(Component* c) { delete c; }
 
+void ComponentList::PushBack(std::unique_ptr<Component> c) {
+  Many* m = AsMany();
+  if (!m) {
+    if (!word_) {
+      word_ = c.release();
+      return;
+    }
+    auto made = std::make_unique<Many>();
+    made->capacity = 4;
+    made->items = std::make_unique<Component*[]>(made->capacity);
+    made->items[made->size++] = word_;
+    m = made.release();
+    SetMany(m);
+  }
+  if (m->size == m->capacity) {
+    const std::uint32_t grown = m->capacity * 2;
+    auto bigger = std::make_unique<Component*[]>(grown);
+    std::copy_n(m->items.get(), m->size, bigger.get());
+    m->items = std::move(bigger);
+    m->capacity = grown;
+  }
+  m->items[m->size++] = c.release();
+}
+
 void ComponentList::Clear() {
-  if (list_.empty()) return;
-  const std::vector<Component*> doomed(list_.begin(), list_.end());
-  list_.Clear();
+  if (!AsMany()) {
+    Component* one = word_;
+    word_ = nullptr;
+    if (one) Delete(one);
+    return;
+  }
+  const std::span<Component* const> all = View();
+  const std::vector<Component*> doomed(all.begin(), all.end());
+  delete AsMany();
+  word_ = nullptr;
   for (Component* c : doomed) Delete(c);
 }
 

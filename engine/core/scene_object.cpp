@@ -8,7 +8,7 @@
 namespace engine {
 
 SceneObject::SceneObject(Scene& scene, std::string name)
-    : name_(std::move(name)), scene_(&scene), transform_(*this) {}
+    : name_(std::move(name)), scene_(&scene) {}
 
 Engine& SceneObject::OwnerEngine() const { return scene_->OwnerEngine(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A scene object: a name, an active flag, a transform and the components it owns. Scene objects
 // are created and destroyed through the engine (Engine::CreateObject, Engine::Destroy).
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,7 @@ class SceneObject : public engine::Object {
   friend class engine::Transform;
 
   Component& Attach(std::unique_ptr<Component> c, TypeId type, std::uint32_t hooks, int order);
+  [[nodiscard]] static std::size_t TransformOffset();
   void OnParentChanged();
   void CollectInChildren(std::vector<const SceneObject*>& out, bool includeInactive) const;
 
@@ -133,6 +135,19 @@ T* Component::GetComponent() const {
 }
 
 inline engine::Transform& Component::Transform() const { return owner_->Transform(); }
+
+// A transform is only ever the member transform_ of its scene object, so the object lies a fixed
+// distance before it: a pointer back would cost each of a board's objects 8 bytes. The layout has
+// no virtual base, so the offset is the same for every SceneObject on the compilers we build with.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+inline std::size_t SceneObject::TransformOffset() { return offsetof(SceneObject, transform_); }
+#pragma GCC diagnostic pop
+
+inline SceneObject& Transform::Object() const {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(this) - SceneObject::TransformOffset();
+  return *const_cast<SceneObject*>(reinterpret_cast<const SceneObject*>(bytes));
+}
 inline const std::string& Component::Name() const {
   static const std::string kUnattached;
   return owner_ ? owner_->Name() : kUnattached;

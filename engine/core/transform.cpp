@@ -7,7 +7,7 @@
 
 namespace engine {
 
-engine::LifeToken Transform::LifeToken() const { return owner_->LifeToken(); }
+engine::LifeToken Transform::LifeToken() const { return Object().LifeToken(); }
 
 Mat4 Transform::LocalToWorldMatrix() const {
   Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
@@ -68,7 +68,7 @@ bool Transform::SetParent(Transform* parent, bool keepWorld) {
     localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y),
                    safeDiv(worldScale.z, ps.z)};
   }
-  owner_->OnParentChanged();
+  Object().OnParentChanged();
   return true;
 }
 
@@ -104,7 +104,7 @@ Transform* Transform::Find(std::string_view path) const {
     path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     const Transform* next = nullptr;
     for (const Transform* c : current->children_) {
-      if (c->owner_->Name() == head) {
+      if (c->Object().Name() == head) {
         next = c;
         break;
       }
@@ -116,8 +116,8 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 std::string Transform::Path() const {
-  std::string path = owner_->Name();
-  for (const Transform* t = parent_; t; t = t->parent_) path = t->owner_->Name() + "/" + path;
+  std::string path = Object().Name();
+  for (const Transform* t = parent_; t; t = t->parent_) path = t->Object().Name() + "/" + path;
   return path;
 }
 

@@ -16,11 +16,10 @@ class SceneObject;
 
 class Transform {
  public:
-  explicit Transform(SceneObject& owner) : owner_(&owner) {}
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
-  [[nodiscard]] SceneObject& Object() const { return *owner_; }
+  [[nodiscard]] SceneObject& Object() const;
   [[nodiscard]] engine::LifeToken LifeToken() const;
 
   // Local placement, relative to the parent (or the world for a root).
@@ -72,9 +71,10 @@ class Transform {
  private:
   friend class SceneObject;
   friend class Engine;
+  // Only a scene object makes one, as its member for life (see Object()).
+  Transform() = default;
   void DetachFromParent();
 
-  SceneObject* owner_;
   Transform* parent_ = nullptr;
   SmallPtrList<Transform, 2> children_;  // most have none, a board tile two
   Vec3 localPosition_{0.0f};
