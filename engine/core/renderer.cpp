@@ -5,22 +5,41 @@
 #include <bit>
 #include <map>
 #include <mutex>
-#include <unordered_set>
+#include <deque>
+#include <string>
+#include <unordered_map>
 
 #include "engine/core/engine.hpp"
 
 namespace engine {
 
 namespace {
-constexpr std::size_t kOwnBits = 64;
+constexpr std::size_t kOwnBits = 8;
 
-// Interned mesh names. Node-based, so a name's address never changes; never shrinks, as the names
-// come from a few templates and scene files.
-const std::string& InternMeshName(std::string_view name) {
-  static std::mutex mutex;
-  static std::unordered_set<std::string> names;
-  std::lock_guard lock(mutex);
-  return *names.emplace(name).first;
+// Interned mesh names, numbered in the order first seen; never shrinks, as the names come from a
+// few templates and scene files. Read and written on the game thread only, like the renderers.
+// Past the last number a renderer's numbers can hold (an absurd data file), new names share one
+// entry, which no mesh has, so they are reported as not drawn.
+struct MeshNames {
+  std::deque<std::string> names;
+  std::unordered_map<std::string_view, std::uint16_t> numbers;
+};
+MeshNames& TheMeshNames() {
+  static MeshNames table;
+  return table;
+}
+constexpr std::uint16_t kLastMeshNumber = 0xffff;
+
+std::uint16_t InternMeshName(std::string_view name) {
+  MeshNames& t = TheMeshNames();
+  if (auto it = t.numbers.find(name); it != t.numbers.end()) return it->second;
+  if (t.names.size() >= kLastMeshNumber) {
+    if (t.names.size() == kLastMeshNumber) t.names.emplace_back("(too many mesh names)");
+    return kLastMeshNumber;
+  }
+  const auto number = static_cast<std::uint16_t>(t.names.size());
+  t.numbers.emplace(t.names.emplace_back(name), number);
+  return number;
 }
 
 // Materials shared by value (SetMaterialValue). Entries hold them weakly: a value nobody shows any
@@ -62,15 +81,17 @@ SharedMaterialTable& SharedMaterialValues() {
   return table;
 }
 
-const std::string& DefaultMesh() {
-  static const std::string& cube = InternMeshName("cube");
+std::uint16_t DefaultMesh() {
+  static const std::uint16_t cube = InternMeshName("cube");
   return cube;
 }
 }  // namespace
 
-Renderer::Renderer() : mesh_(&DefaultMesh()) {}
+Renderer::Renderer() : mesh_(DefaultMesh()) {}
 
-void Renderer::SetMesh(std::string_view mesh) { mesh_ = &InternMeshName(mesh); }
+const std::string& Renderer::Mesh() const { return TheMeshNames().names[mesh_]; }
+
+void Renderer::SetMesh(std::string_view mesh) { mesh_ = InternMeshName(mesh); }
 
 bool Renderer::Own(std::size_t index) const {
   if (index < kOwnBits) return (ownFirst_ >> index) & 1u;
@@ -80,7 +101,7 @@ bool Renderer::Own(std::size_t index) const {
 
 void Renderer::SetOwn(std::size_t index) {
   if (index < kOwnBits) {
-    ownFirst_ |= std::uint64_t{1} << index;
+    ownFirst_ |= static_cast<std::uint8_t>(1u << index);
   } else if (!Own(index)) {
     more_->ownBeyond.push_back(index);  // a slot that far exists, so more_ does
   }

@@ -30,8 +30,9 @@ class Renderer : public Component {
  public:
   Renderer();
 
-  /// Mesh names are few and repeat on every tile of a board, so each is kept once.
-  [[nodiscard]] const std::string& Mesh() const { return *mesh_; }
+  /// Mesh names are few and repeat on every tile of a board, so each is kept once and a renderer
+  /// holds its number.
+  [[nodiscard]] const std::string& Mesh() const;
   void SetMesh(std::string_view mesh);
 
   /// The renderer's own material at `index` (copied from the shared one on first use).
@@ -56,17 +57,18 @@ class Renderer : public Component {
   [[nodiscard]] const std::shared_ptr<Material>* Slot(std::size_t index) const;
   std::shared_ptr<Material>& GrowTo(std::size_t index);
 
-  const std::string* mesh_;
+  // The small fields first, where they fill the base's padding: a board has two renderers a tile.
+  // Which materials are this renderer's own copies, a bit each for the first 8.
+  std::uint8_t ownFirst_ = 0;
+  std::uint16_t mesh_;  // the number of its interned name
   // Nearly every renderer has one material: it is kept inline, and only renderers with more pay
   // for the list of the rest.
   std::shared_ptr<Material> first_;
   struct More {
     std::vector<std::shared_ptr<Material>> rest;  // materials 1 and up
-    std::vector<std::size_t> ownBeyond;           // own copies at index 64 and up
+    std::vector<std::size_t> ownBeyond;           // own copies at index 8 and up
   };
   std::unique_ptr<More> more_;
-  // Which materials are this renderer's own copies, a bit each for the first 64.
-  std::uint64_t ownFirst_ = 0;
 };
 
 /// The camera the scene is seen through. The first enabled one is the main camera.

@@ -2,6 +2,7 @@
 // A scene: the objects that live and die together. The engine has one active scene and one
 // scene of objects kept alive across loads.
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,7 +40,9 @@ class Scene {
   Engine* engine_;
   std::string name_;
   int buildIndex_;
-  std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order
+  // Creation order. A deque: a board adds objects by the hundred thousand, and a vector would hold
+  // up to as much again in spare capacity.
+  std::deque<std::unique_ptr<SceneObject>> objects_;
   std::vector<SceneObject*> roots_;
 };
 

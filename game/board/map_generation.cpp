@@ -1,7 +1,5 @@
 #include "game/board/map_generation.hpp"
 
-#include <deque>
-
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
@@ -59,17 +57,13 @@ void MapGeneration::CreateTiles() {
   }
   int unmatched = 0;
   int firstX = -1, firstY = -1;
-  // The board's tiles live in one block that each grid cell shares (a block of hundreds of
-  // thousands would otherwise cost each tile a heap allocation of twice its size); a deque, as a
-  // Tile never moves once made.
-  auto block = std::make_shared<std::deque<Tile>>();
   for (int x = 0; x < tiles->Width(); ++x) {
     for (int y = 0; y < tiles->Height(); ++y) {
       // Outside the image the texture would wrap; a cell the image does not reach stays empty
       // (the size warning above has said so).
       if (!mapTexture || x >= mapTexture->Width() || y >= mapTexture->Height()) continue;
       if (const auto kind = KindOfMapColor(mapTexture->GetPixel(x, y))) {
-        tiles->Set(x, y, std::shared_ptr<Tile>(block, &block->emplace_back(x, y, *kind)));
+        tiles->Set(x, y, std::make_shared<Tile>(x, y, *kind));
       } else {
         if (unmatched++ == 0) {
           firstX = x;

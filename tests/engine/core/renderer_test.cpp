@@ -1,7 +1,10 @@
 // A renderer's own materials: copied from the shared one on first use, once, at any index.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/renderer.hpp"
@@ -33,6 +36,24 @@ TEST(Renderer, OwnMaterialsAreCopiedOnceAtAnyIndexAndSharedOnesStayUntouched) {
   r.SetSharedMaterials({shared});
   EXPECT_FALSE(r.HasOwnMaterial(0)) << "new shared materials are not the renderer's own";
   EXPECT_FALSE(r.HasOwnMaterial(70));
+}
+
+// Renderers hold the number of their mesh's name. A data file naming more meshes than a number can
+// count must not make two names read alike: the names past the last share an entry no mesh has.
+// In a child process, as the names are kept for the whole run.
+TEST(RendererDeathTest, MeshNamesPastTheLastNumberShareAnEntryNoMeshHas) {
+  EXPECT_EXIT(
+      {
+        engine::Renderer first;
+        first.SetMesh("tile");
+        std::vector<engine::Renderer> many(70000);
+        for (std::size_t i = 0; i < many.size(); ++i) many[i].SetMesh("mesh " + std::to_string(i));
+        const bool earlyKept = first.Mesh() == "tile" && many[100].Mesh() == "mesh 100";
+        const bool lateShared = many.back().Mesh() == "(too many mesh names)" &&
+                                many[69998].Mesh() == many.back().Mesh();
+        std::exit(earlyKept && lateShared ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
