@@ -125,23 +125,34 @@ BENCHMARK(BM_TileRenderers)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TileMaterialCopy)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TileView)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Builds a side x side board through the board builder in an empty scene of `e` and reports the
+// heap it added per tile.
+void MeasureBoard(benchmark::State& state, engine::Engine& e, int side,
+                  std::shared_ptr<const engine::ObjectTemplate> tileTemplate,
+                  std::shared_ptr<engine::Texture> map, hopfill::Palette colors) {
+  e.CreateObject("Empty scene");
+  e.Step(1.0 / 60.0);
+  const std::size_t bytes0 = gBytes, allocs0 = gAllocs;
+  engine::SceneObject& board = e.CreateObject("Board");
+  board.AddComponent<hopfill::TileManager>();
+  auto& b = board.AddComponent<hopfill::MapGeneration>();
+  b.width = b.height = side;
+  b.mapTexture = std::move(map);
+  b.colors = std::move(colors);
+  b.tileObjectTemplate = std::move(tileTemplate);
+  e.Step(1.0 / 60.0);
+  const double tiles = double(side) * side;
+  state.counters["bytes_per_tile"] = double(gBytes - bytes0) / tiles;
+  state.counters["allocs_per_tile"] = double(gAllocs - allocs0) / tiles;
+}
+
 // The whole build through the board builder, with the same tile template, for the total and what
 // the grids and Tiles add on top of the parts.
 void BM_TileWholeBoard(benchmark::State& state) {
   engine::Log::SetStderrEnabled(false);
   for (auto _ : state) {
     engine::Engine e;
-    e.CreateObject("Empty scene");
-    e.Step(1.0 / 60.0);
-    const std::size_t bytes0 = gBytes, allocs0 = gAllocs;
-    engine::SceneObject& board = e.CreateObject("Board");
-    board.AddComponent<hopfill::TileManager>();
-    auto& b = board.AddComponent<hopfill::MapGeneration>();
-    b.width = b.height = kSide;
-    b.mapTexture = std::make_shared<engine::Texture>(
-        kSide, kSide, std::vector<engine::Color>(kTiles, engine::Color::White()));
-    b.colors = {{0.9f, 0.9f, 0.9f, 1}};
-    b.tileObjectTemplate = std::make_shared<engine::ObjectTemplate>(engine::ObjectTemplate{
+    auto tileTemplate = std::make_shared<engine::ObjectTemplate>(engine::ObjectTemplate{
         "tile", [](engine::Engine& en, engine::Scene&) -> engine::SceneObject& {
           engine::SceneObject& root = en.CreateObject("Tile");
           auto& view = root.AddComponent<hopfill::TileObject>();
@@ -155,9 +166,10 @@ void BM_TileWholeBoard(benchmark::State& state) {
           view.rend = rend;
           return root;
         }});
-    e.Step(1.0 / 60.0);
-    state.counters["bytes_per_tile"] = double(gBytes - bytes0) / kTiles;
-    state.counters["allocs_per_tile"] = double(gAllocs - allocs0) / kTiles;
+    MeasureBoard(state, e, kSide, std::move(tileTemplate),
+                 std::make_shared<engine::Texture>(
+                     kSide, kSide, std::vector<engine::Color>(kTiles, engine::Color::White())),
+                 {{0.9f, 0.9f, 0.9f, 1}});
   }
 }
 BENCHMARK(BM_TileWholeBoard)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -165,30 +177,19 @@ BENCHMARK(BM_TileWholeBoard)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_ShippedTiles512(benchmark::State& state) {
   engine::Log::SetStderrEnabled(false);
   constexpr int kShippedSide = 512;
-  constexpr double kShippedTiles = double(kShippedSide) * kShippedSide;
   for (auto _ : state) {
     engine::TypeRegistry registry;
     hopfill::RegisterGameTypes(registry);
     engine::Engine e;
     engine::DataLoader loader(e, registry, HOPFILL_SOURCE_DATA);
     auto tileTemplate = loader.LoadTemplate("prefabs/tile.json");
-    std::vector<engine::Color> pixels(static_cast<std::size_t>(kShippedTiles), engine::Color::White());
+    std::vector<engine::Color> pixels(std::size_t{kShippedSide} * kShippedSide,
+                                      engine::Color::White());
     for (std::size_t i = 0; i < pixels.size(); i += 7) pixels[i] = engine::Color::Black();
-    auto map = std::make_shared<engine::Texture>(kShippedSide, kShippedSide, std::move(pixels));
-    e.CreateObject("Empty scene");
-    e.Step(1.0 / 60.0);
-    const std::size_t bytes0 = gBytes, allocs0 = gAllocs;
-    engine::SceneObject& board = e.CreateObject("Board");
-    board.AddComponent<hopfill::TileManager>();
-    auto& b = board.AddComponent<hopfill::MapGeneration>();
-    b.width = b.height = kShippedSide;
-    b.mapTexture = map;
-    b.colors = {{0.93f, 0.93f, 0.9f, 1}, {0.18f, 0.18f, 0.22f, 1}, {0.9f, 0.3f, 0.3f, 1},
-                {0.25f, 0.45f, 0.95f, 1}, {0.3f, 0.8f, 0.4f, 1},  {0.98f, 0.8f, 0.2f, 1}};
-    b.tileObjectTemplate = tileTemplate;
-    e.Step(1.0 / 60.0);
-    state.counters["bytes_per_tile"] = double(gBytes - bytes0) / kShippedTiles;
-    state.counters["allocs_per_tile"] = double(gAllocs - allocs0) / kShippedTiles;
+    MeasureBoard(state, e, kShippedSide, std::move(tileTemplate),
+                 std::make_shared<engine::Texture>(kShippedSide, kShippedSide, std::move(pixels)),
+                 {{0.93f, 0.93f, 0.9f, 1}, {0.18f, 0.18f, 0.22f, 1}, {0.9f, 0.3f, 0.3f, 1},
+                  {0.25f, 0.45f, 0.95f, 1}, {0.3f, 0.8f, 0.4f, 1}, {0.98f, 0.8f, 0.2f, 1}});
   }
 }
 BENCHMARK(BM_ShippedTiles512)->Iterations(1)->Unit(benchmark::kMillisecond);

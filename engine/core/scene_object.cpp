@@ -46,9 +46,11 @@ Component& SceneObject::Attach(std::unique_ptr<Component> c, TypeId type, std::u
 void SceneObject::OnParentChanged() {
   auto& roots = scene_->roots_;
   const bool isRoot = transform_.Parent() == nullptr;
-  const auto it = std::find(roots.begin(), roots.end(), this);
-  if (isRoot && it == roots.end()) roots.push_back(this);
-  if (!isRoot && it != roots.end()) roots.erase(it);
+  // From the back: the usual case is an object created as a root a moment ago and given its
+  // parent now, and a scene may have many roots.
+  const auto it = std::find(roots.rbegin(), roots.rend(), this);
+  if (isRoot && it == roots.rend()) roots.push_back(this);
+  if (!isRoot && it != roots.rend()) roots.erase(std::next(it).base());
 }
 
 void SceneObject::CollectInChildren(std::vector<const SceneObject*>& out,
