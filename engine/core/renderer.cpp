@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <deque>
@@ -66,9 +66,13 @@ class SharedMaterialTable {
   // Bit patterns, so the key means "equal in every channel" exactly as Material's == does for the
   // values a data file can give (it has no NaN).
   using Key = std::array<std::uint32_t, 5>;
+  static std::uint32_t Bits(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);  // the web build's library has no std::bit_cast
+    return u;
+  }
   static Key KeyOf(const Material& m) {
-    return {std::bit_cast<std::uint32_t>(m.color.r), std::bit_cast<std::uint32_t>(m.color.g),
-            std::bit_cast<std::uint32_t>(m.color.b), std::bit_cast<std::uint32_t>(m.color.a),
+    return {Bits(m.color.r), Bits(m.color.g), Bits(m.color.b), Bits(m.color.a),
             static_cast<std::uint32_t>(m.shading)};
   }
   std::mutex mutex_;
