@@ -36,6 +36,8 @@ key="emcc-${emcc_version}"
 for name in zlib libpng1.6 openssl freetype libsdl2 libsdl2-ttf; do
   key+="_${name}-${versions[$name]}"
 done
+# The recipe's own revision: raised whenever the libraries are configured differently.
+key+="_recipe-2"
 key=$(printf '%s' "$key" | tr ':~+' '.._')
 cache_root=${HOPFILL_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/hopfill-web}
 prefix="$cache_root/$key"
@@ -78,11 +80,31 @@ build_deps() {
     cmake --install "$work/build-freetype" >/dev/null
   }
   build_crypto() {
-    # Only libcrypto, single-threaded (the page is not cross-origin isolated), portable C.
+    # Only libcrypto, single-threaded (the page is not cross-origin isolated), portable C, with
+    # only what the saves use: AES-256-CBC, SHA-256, SHA-1 with its HMAC for PBKDF2, MD5 and
+    # triple DES for the text saves, base64, and the random generator (CTR-DRBG, on AES). The
+    # other ciphers, digests, public-key schemes, message formats and protocols are left out.
     cd "$(src openssl)"
-    CC=emcc AR=emar RANLIB=emranlib CFLAGS="$flags" ./Configure linux-generic32 no-asm \
+    # Its 600 files compile with emcc's own clang and flags (the same objects), without starting
+    # emcc's Python for each one, which costs more CPU than compiling most of them.
+    local cc=emcc cflags=$flags
+    local clang
+    echo 'int probe;' >"$work/probe.c"
+    clang=$(emcc -v -c "$work/probe.c" -o "$work/probe.o" 2>&1 |
+      sed -n 's/^ *"\([^"]*clang[^"]*\)" .*/\1/p' | head -n1)
+    if [ -x "$clang" ]; then
+      cc=$clang
+      cflags="$(emcc --cflags) $flags"
+    fi
+    CC="$cc" AR=emar RANLIB=emranlib CFLAGS="$cflags" ./Configure linux-generic32 no-asm \
       no-threads no-shared no-dso no-engine no-async no-sock no-dgram no-ui-console no-tests \
-      no-afalgeng no-secure-memory no-stdio --prefix="$stage" --libdir=lib
+      no-afalgeng no-secure-memory no-stdio no-autoload-config no-filenames \
+      no-aria no-bf no-blake2 no-camellia no-cast no-chacha no-cmac no-idea no-md4 no-mdc2 \
+      no-ocb no-poly1305 no-rc2 no-rc4 no-rmd160 no-scrypt no-seed no-siphash no-siv no-sm2 \
+      no-sm3 no-sm4 no-whirlpool no-legacy no-dh no-dsa no-ec no-gost no-srp \
+      no-cms no-cmp no-comp no-ct no-ocsp no-ts no-rfc3779 \
+      no-ssl no-tls no-dtls no-psk no-srtp no-nextprotoneg \
+      --prefix="$stage" --libdir=lib
     make -j"$jobs" build_generated
     make -j"$jobs" libcrypto.a
     cp libcrypto.a "$stage/lib/"
