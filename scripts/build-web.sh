@@ -4,16 +4,19 @@
 # The C libraries the game links (zlib, libpng, OpenSSL's libcrypto, freetype, SDL2, SDL2_ttf) are
 # compiled for wasm from Debian's own sources, pinned below, once: they go to a cache folder outside
 # the checkout whose name carries every version, so a second build, or another checkout, skips them.
-#   --deps-only   stop after the libraries
+#   --deps-only           stop after the libraries
+#   --record-sdl-checks   configure SDL2 in full once and keep its check results in cmake/web/
 # Environment: HOPFILL_WEB_CACHE overrides the cache root; JOBS the parallel jobs (default nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 deps_only=0
+record_sdl_checks=0
 for arg in "$@"; do
   case "$arg" in
     --deps-only) deps_only=1 ;;
+    --record-sdl-checks) record_sdl_checks=1 ;;
     *) echo "build-web: unknown argument $arg" >&2; exit 2 ;;
   esac
 done
@@ -41,6 +44,37 @@ key+="_recipe-2"
 key=$(printf '%s' "$key" | tr ':~+' '.._')
 cache_root=${HOPFILL_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/hopfill-web}
 prefix="$cache_root/$key"
+
+# SDL2's emscripten video driver: a WebGL 2 context, fingers, keys and the pointer. Audio,
+# joysticks and threads the game does not use.
+sdl_options=(-DCMAKE_BUILD_TYPE=Release -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+  -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_HIDAPI=OFF
+  -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF -DSDL_POWER=OFF -DSDL_FILESYSTEM=ON)
+# SDL2's configure asks emcc about some 160 headers, functions and flags, each a compile and a
+# link costing about a second of CPU. The answers depend only on emcc, SDL2's version and the
+# options above, so they are recorded once (--record-sdl-checks) in a file named after the first
+# two whose first line holds the third, and given to CMake as its initial cache.
+sdl_version=$(printf '%s' "${versions[libsdl2]}" | tr ':~+' '.._')
+sdl_checks="$root/cmake/web/sdl2-checks_emcc-${emcc_version}_libsdl2-${sdl_version}.cmake"
+sdl_checks_header="# options: ${sdl_options[*]}"
+
+# SDL2's check results from a configured build folder, as an initial cache: every result the
+# CMake check modules cached (their docstrings say what was checked).
+write_sdl_checks() {
+  local cache=$1 out=$2
+  {
+    echo "$sdl_checks_header"
+    echo "# What SDL2's configure found under emcc (scripts/build-web.sh --record-sdl-checks)."
+    awk '
+      /^[A-Za-z0-9_]+:INTERNAL=/ && prev ~ /^\/\/(Have (symbol|include|library|function) |Test )/ {
+        name = $0; sub(/:INTERNAL=.*/, "", name)
+        value = $0; sub(/^[^=]*=/, "", value); gsub(/"/, "\\\"", value)
+        doc = substr(prev, 3); gsub(/"/, "\\\"", doc)
+        printf "set(%s \"%s\" CACHE INTERNAL \"%s\")\n", name, value, doc
+      }
+      { prev = $0 }' "$cache"
+  } >"$out"
+}
 
 build_deps() {
   local work
@@ -111,12 +145,15 @@ build_deps() {
     cp -r include/openssl "$stage/include/"
   }
   build_sdl() {
-    # SDL2's emscripten video driver: a WebGL 2 context, fingers, keys and the pointer. Audio,
-    # joysticks and threads the game does not use.
-    emcmake cmake -S "$(src libsdl2)" -B "$work/build-sdl" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_INSTALL_PREFIX="$stage" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-      -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_HIDAPI=OFF \
-      -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF -DSDL_POWER=OFF -DSDL_FILESYSTEM=ON
+    local preset=()
+    if [ -f "$sdl_checks" ] && [ "$(head -n1 "$sdl_checks")" = "$sdl_checks_header" ]; then
+      preset=(-C "$sdl_checks")
+    else
+      echo "build-web: no recorded SDL2 checks for these versions and options; all of them run" \
+        "(scripts/build-web.sh --record-sdl-checks records them)"
+    fi
+    emcmake cmake "${preset[@]}" -S "$(src libsdl2)" -B "$work/build-sdl" -G Ninja \
+      -DCMAKE_INSTALL_PREFIX="$stage" "${sdl_options[@]}"
     cmake --build "$work/build-sdl" -j "$jobs"
     cmake --install "$work/build-sdl" >/dev/null
   }
@@ -146,6 +183,19 @@ build_deps() {
   mv "$stage" "$prefix"
   echo "build-web: libraries ready in $prefix"
 }
+
+if [ "$record_sdl_checks" -eq 1 ]; then
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  (cd "$work" && apt-get source -qq "libsdl2=${versions[libsdl2]}" >"$work/source.log" 2>&1) ||
+    { cat "$work/source.log" >&2; exit 1; }
+  emcmake cmake -S "$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'libsdl2-[0-9]*')" \
+    -B "$work/build-sdl" -G Ninja "${sdl_options[@]}" >"$work/configure.log" 2>&1 ||
+    { cat "$work/configure.log" >&2; exit 1; }
+  write_sdl_checks "$work/build-sdl/CMakeCache.txt" "$sdl_checks"
+  echo "build-web: $(grep -c '^set(' "$sdl_checks") SDL2 check results in $sdl_checks"
+  exit 0
+fi
 
 mkdir -p "$cache_root"
 if [ ! -f "$prefix/lib/libSDL2_ttf.a" ]; then
