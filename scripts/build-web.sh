@@ -92,6 +92,23 @@ build_deps() {
   src() { find "$work/src" -maxdepth 1 -mindepth 1 -type d -name "$1-[0-9]*" | head -n1; }
 
   local flags="-O2"
+  # libpng's, libcrypto's, freetype's and SDL2's C files compile with the clang and flags emcc
+  # itself would use (emcc -v names the first, emcc --cflags gives the second): the same objects,
+  # without starting emcc's Python for each of over 800 files, which costs more CPU than compiling
+  # most of them. Configure checks, links and archives still go through emcc and its tools.
+  local wasm_cc=emcc wasm_cflags="" clang
+  echo 'int probe;' >"$work/probe.c"
+  clang=$(emcc -v -c "$work/probe.c" -o "$work/probe.o" 2>&1 |
+    sed -n 's/^ *"\([^"]*clang[^"]*\)" .*/\1/p' | head -n1)
+  if [ -x "$clang" ]; then
+    wasm_cc=$clang
+    wasm_cflags=$(emcc --cflags)
+  fi
+  local cmake_cc=()
+  if [ "$wasm_cc" != emcc ]; then
+    local rule="$wasm_cc $wasm_cflags <DEFINES> <INCLUDES> <FLAGS> -o <OBJECT> -c <SOURCE>"
+    cmake_cc=("-DCMAKE_C_COMPILE_OBJECT=$rule")
+  fi
   # Each library builds in a subshell so that independent ones run side by side; each logs to its
   # own file, shown only when it fails.
   build_zlib_png_freetype() {
@@ -99,13 +116,14 @@ build_deps() {
        emmake make -j"$jobs" libz.a && cp libz.a "$stage/lib/" && cp zlib.h zconf.h "$stage/include/")
     local png
     png=$(src libpng1.6)
-    emcmake cmake -S "$png" -B "$work/build-png" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    emcmake cmake -S "$png" -B "$work/build-png" -G Ninja "${cmake_cc[@]}" \
+      -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_INSTALL_PREFIX="$stage" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
       -DPNG_EXECUTABLES=OFF -DCMAKE_C_FLAGS="-I$stage/include" -DZLIB_INCLUDE_DIR="$stage/include" \
       -DZLIB_LIBRARY="$stage/lib/libz.a" -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_FILES=ON
     cmake --build "$work/build-png" -j "$jobs" --target png_static
     cmake --install "$work/build-png" >/dev/null
-    emcmake cmake -S "$(src freetype)" -B "$work/build-freetype" -G Ninja \
+    emcmake cmake -S "$(src freetype)" -B "$work/build-freetype" -G Ninja "${cmake_cc[@]}" \
       -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$stage" -DBUILD_SHARED_LIBS=OFF \
       -DFT_REQUIRE_ZLIB=ON -DZLIB_INCLUDE_DIR="$stage/include" -DZLIB_LIBRARY="$stage/lib/libz.a" \
       -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
@@ -119,20 +137,9 @@ build_deps() {
     # triple DES for the text saves, base64, and the random generator (CTR-DRBG, on AES). The
     # other ciphers, digests, public-key schemes, message formats and protocols are left out.
     cd "$(src openssl)"
-    # Its 600 files compile with emcc's own clang and flags (the same objects), without starting
-    # emcc's Python for each one, which costs more CPU than compiling most of them.
-    local cc=emcc cflags=$flags
-    local clang
-    echo 'int probe;' >"$work/probe.c"
-    clang=$(emcc -v -c "$work/probe.c" -o "$work/probe.o" 2>&1 |
-      sed -n 's/^ *"\([^"]*clang[^"]*\)" .*/\1/p' | head -n1)
-    if [ -x "$clang" ]; then
-      cc=$clang
-      cflags="$(emcc --cflags) $flags"
-    fi
-    CC="$cc" AR=emar RANLIB=emranlib CFLAGS="$cflags" ./Configure linux-generic32 no-asm \
-      no-threads no-shared no-dso no-engine no-async no-sock no-dgram no-ui-console no-tests \
-      no-afalgeng no-secure-memory no-stdio no-autoload-config no-filenames \
+    CC="$wasm_cc" AR=emar RANLIB=emranlib CFLAGS="$wasm_cflags $flags" ./Configure \
+      linux-generic32 no-asm no-threads no-shared no-dso no-engine no-async no-sock no-dgram \
+      no-ui-console no-tests no-afalgeng no-secure-memory no-stdio no-autoload-config no-filenames \
       no-aria no-bf no-blake2 no-camellia no-cast no-chacha no-cmac no-idea no-md4 no-mdc2 \
       no-ocb no-poly1305 no-rc2 no-rc4 no-rmd160 no-scrypt no-seed no-siphash no-siv no-sm2 \
       no-sm3 no-sm4 no-whirlpool no-legacy no-dh no-dsa no-ec no-gost no-srp \
@@ -152,8 +159,8 @@ build_deps() {
       echo "build-web: no recorded SDL2 checks for these versions and options; all of them run" \
         "(scripts/build-web.sh --record-sdl-checks records them)"
     fi
-    emcmake cmake "${preset[@]}" -S "$(src libsdl2)" -B "$work/build-sdl" -G Ninja \
-      -DCMAKE_INSTALL_PREFIX="$stage" "${sdl_options[@]}"
+    emcmake cmake "${preset[@]}" "${cmake_cc[@]}" -S "$(src libsdl2)" -B "$work/build-sdl" \
+      -G Ninja -DCMAKE_INSTALL_PREFIX="$stage" "${sdl_options[@]}"
     cmake --build "$work/build-sdl" -j "$jobs"
     cmake --install "$work/build-sdl" >/dev/null
   }
