@@ -10,7 +10,7 @@ endfunction()
 #
 # Its files compile as one unit (HOPFILL_UNITY_TESTS): GoogleTest, the JSON library and the
 # engine's headers are read, and their templates instantiated and optimized, once per executable
-# instead of once per file, which takes more than a third off the build. So the helpers in the
+# instead of once per file, which takes about a third off each build. So the helpers in the
 # anonymous namespaces of one folder's test files share one namespace: a helper that two files
 # need alike goes in the folder's fixture header, and the others need names of their own.
 function(hopfill_test)
