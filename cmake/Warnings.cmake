@@ -7,9 +7,18 @@ endfunction()
 
 # hopfill_test(NAME name SOURCES a.cpp b.cpp [LIBS lib...])
 # One GoogleTest executable; every test in it becomes a CTest test.
+#
+# Its files compile as one unit (HOPFILL_UNITY_TESTS): GoogleTest, the JSON library and the
+# engine's headers are read, and their templates instantiated and optimized, once per executable
+# instead of once per file, which takes about a third off each build. So the helpers in the
+# anonymous namespaces of one folder's test files share one namespace: a helper that two files
+# need alike goes in the folder's fixture header, and the others need names of their own.
 function(hopfill_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  if(HOPFILL_UNITY_TESTS AND NOT HOPFILL_CLANG_TIDY)
+    set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  endif()
   hopfill_warnings(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE hopfill_test_common ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${T_NAME}

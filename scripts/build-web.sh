@@ -4,16 +4,19 @@
 # The C libraries the game links (zlib, libpng, OpenSSL's libcrypto, freetype, SDL2, SDL2_ttf) are
 # compiled for wasm from Debian's own sources, pinned below, once: they go to a cache folder outside
 # the checkout whose name carries every version, so a second build, or another checkout, skips them.
-#   --deps-only   stop after the libraries
+#   --deps-only           stop after the libraries
+#   --record-sdl-checks   configure SDL2 in full once and keep its check results in cmake/web/
 # Environment: HOPFILL_WEB_CACHE overrides the cache root; JOBS the parallel jobs (default nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 deps_only=0
+record_sdl_checks=0
 for arg in "$@"; do
   case "$arg" in
     --deps-only) deps_only=1 ;;
+    --record-sdl-checks) record_sdl_checks=1 ;;
     *) echo "build-web: unknown argument $arg" >&2; exit 2 ;;
   esac
 done
@@ -36,9 +39,42 @@ key="emcc-${emcc_version}"
 for name in zlib libpng1.6 openssl freetype libsdl2 libsdl2-ttf; do
   key+="_${name}-${versions[$name]}"
 done
+# The recipe's own revision: raised whenever the libraries are configured differently.
+key+="_recipe-2"
 key=$(printf '%s' "$key" | tr ':~+' '.._')
 cache_root=${HOPFILL_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/hopfill-web}
 prefix="$cache_root/$key"
+
+# SDL2's emscripten video driver: a WebGL 2 context, fingers, keys and the pointer. Audio,
+# joysticks and threads the game does not use.
+sdl_options=(-DCMAKE_BUILD_TYPE=Release -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+  -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_HIDAPI=OFF
+  -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF -DSDL_POWER=OFF -DSDL_FILESYSTEM=ON)
+# SDL2's configure asks emcc about some 160 headers, functions and flags, each a compile and a
+# link costing about a second of CPU. The answers depend only on emcc, SDL2's version and the
+# options above, so they are recorded once (--record-sdl-checks) in a file named after the first
+# two whose first line holds the third, and given to CMake as its initial cache.
+sdl_version=$(printf '%s' "${versions[libsdl2]}" | tr ':~+' '.._')
+sdl_checks="$root/cmake/web/sdl2-checks_emcc-${emcc_version}_libsdl2-${sdl_version}.cmake"
+sdl_checks_header="# options: ${sdl_options[*]}"
+
+# SDL2's check results from a configured build folder, as an initial cache: every result the
+# CMake check modules cached (their docstrings say what was checked).
+write_sdl_checks() {
+  local cache=$1 out=$2
+  {
+    echo "$sdl_checks_header"
+    echo "# What SDL2's configure found under emcc (scripts/build-web.sh --record-sdl-checks)."
+    awk '
+      /^[A-Za-z0-9_]+:INTERNAL=/ && prev ~ /^\/\/(Have (symbol|include|library|function) |Test )/ {
+        name = $0; sub(/:INTERNAL=.*/, "", name)
+        value = $0; sub(/^[^=]*=/, "", value); gsub(/"/, "\\\"", value)
+        doc = substr(prev, 3); gsub(/"/, "\\\"", doc)
+        printf "set(%s \"%s\" CACHE INTERNAL \"%s\")\n", name, value, doc
+      }
+      { prev = $0 }' "$cache"
+  } >"$out"
+}
 
 build_deps() {
   local work
@@ -56,6 +92,23 @@ build_deps() {
   src() { find "$work/src" -maxdepth 1 -mindepth 1 -type d -name "$1-[0-9]*" | head -n1; }
 
   local flags="-O2"
+  # libpng's, libcrypto's, freetype's and SDL2's C files compile with the clang and flags emcc
+  # itself would use (emcc -v names the first, emcc --cflags gives the second): the same objects,
+  # without starting emcc's Python for each of over 800 files, which costs more CPU than compiling
+  # most of them. Configure checks, links and archives still go through emcc and its tools.
+  local wasm_cc=emcc wasm_cflags="" clang
+  echo 'int probe;' >"$work/probe.c"
+  clang=$(emcc -v -c "$work/probe.c" -o "$work/probe.o" 2>&1 |
+    sed -n 's/^ *"\([^"]*clang[^"]*\)" .*/\1/p' | head -n1)
+  if [ -x "$clang" ]; then
+    wasm_cc=$clang
+    wasm_cflags=$(emcc --cflags)
+  fi
+  local cmake_cc=()
+  if [ "$wasm_cc" != emcc ]; then
+    local rule="$wasm_cc $wasm_cflags <DEFINES> <INCLUDES> <FLAGS> -o <OBJECT> -c <SOURCE>"
+    cmake_cc=("-DCMAKE_C_COMPILE_OBJECT=$rule")
+  fi
   # Each library builds in a subshell so that independent ones run side by side; each logs to its
   # own file, shown only when it fails.
   build_zlib_png_freetype() {
@@ -63,13 +116,14 @@ build_deps() {
        emmake make -j"$jobs" libz.a && cp libz.a "$stage/lib/" && cp zlib.h zconf.h "$stage/include/")
     local png
     png=$(src libpng1.6)
-    emcmake cmake -S "$png" -B "$work/build-png" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    emcmake cmake -S "$png" -B "$work/build-png" -G Ninja "${cmake_cc[@]}" \
+      -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_INSTALL_PREFIX="$stage" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
       -DPNG_EXECUTABLES=OFF -DCMAKE_C_FLAGS="-I$stage/include" -DZLIB_INCLUDE_DIR="$stage/include" \
       -DZLIB_LIBRARY="$stage/lib/libz.a" -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_FILES=ON
     cmake --build "$work/build-png" -j "$jobs" --target png_static
     cmake --install "$work/build-png" >/dev/null
-    emcmake cmake -S "$(src freetype)" -B "$work/build-freetype" -G Ninja \
+    emcmake cmake -S "$(src freetype)" -B "$work/build-freetype" -G Ninja "${cmake_cc[@]}" \
       -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$stage" -DBUILD_SHARED_LIBS=OFF \
       -DFT_REQUIRE_ZLIB=ON -DZLIB_INCLUDE_DIR="$stage/include" -DZLIB_LIBRARY="$stage/lib/libz.a" \
       -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
@@ -78,23 +132,35 @@ build_deps() {
     cmake --install "$work/build-freetype" >/dev/null
   }
   build_crypto() {
-    # Only libcrypto, single-threaded (the page is not cross-origin isolated), portable C.
+    # Only libcrypto, single-threaded (the page is not cross-origin isolated), portable C, with
+    # only what the saves use: AES-256-CBC, SHA-256, SHA-1 with its HMAC for PBKDF2, MD5 and
+    # triple DES for the text saves, base64, and the random generator (CTR-DRBG, on AES). The
+    # other ciphers, digests, public-key schemes, message formats and protocols are left out.
     cd "$(src openssl)"
-    CC=emcc AR=emar RANLIB=emranlib CFLAGS="$flags" ./Configure linux-generic32 no-asm \
-      no-threads no-shared no-dso no-engine no-async no-sock no-dgram no-ui-console no-tests \
-      no-afalgeng no-secure-memory no-stdio --prefix="$stage" --libdir=lib
+    CC="$wasm_cc" AR=emar RANLIB=emranlib CFLAGS="$wasm_cflags $flags" ./Configure \
+      linux-generic32 no-asm no-threads no-shared no-dso no-engine no-async no-sock no-dgram \
+      no-ui-console no-tests no-afalgeng no-secure-memory no-stdio no-autoload-config no-filenames \
+      no-aria no-bf no-blake2 no-camellia no-cast no-chacha no-cmac no-idea no-md4 no-mdc2 \
+      no-ocb no-poly1305 no-rc2 no-rc4 no-rmd160 no-scrypt no-seed no-siphash no-siv no-sm2 \
+      no-sm3 no-sm4 no-whirlpool no-legacy no-dh no-dsa no-ec no-gost no-srp \
+      no-cms no-cmp no-comp no-ct no-ocsp no-ts no-rfc3779 \
+      no-ssl no-tls no-dtls no-psk no-srtp no-nextprotoneg \
+      --prefix="$stage" --libdir=lib
     make -j"$jobs" build_generated
     make -j"$jobs" libcrypto.a
     cp libcrypto.a "$stage/lib/"
     cp -r include/openssl "$stage/include/"
   }
   build_sdl() {
-    # SDL2's emscripten video driver: a WebGL 2 context, fingers, keys and the pointer. Audio,
-    # joysticks and threads the game does not use.
-    emcmake cmake -S "$(src libsdl2)" -B "$work/build-sdl" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_INSTALL_PREFIX="$stage" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-      -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_HIDAPI=OFF \
-      -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF -DSDL_POWER=OFF -DSDL_FILESYSTEM=ON
+    local preset=()
+    if [ -f "$sdl_checks" ] && [ "$(head -n1 "$sdl_checks")" = "$sdl_checks_header" ]; then
+      preset=(-C "$sdl_checks")
+    else
+      echo "build-web: no recorded SDL2 checks for these versions and options; all of them run" \
+        "(scripts/build-web.sh --record-sdl-checks records them)"
+    fi
+    emcmake cmake "${preset[@]}" "${cmake_cc[@]}" -S "$(src libsdl2)" -B "$work/build-sdl" \
+      -G Ninja -DCMAKE_INSTALL_PREFIX="$stage" "${sdl_options[@]}"
     cmake --build "$work/build-sdl" -j "$jobs"
     cmake --install "$work/build-sdl" >/dev/null
   }
@@ -124,6 +190,19 @@ build_deps() {
   mv "$stage" "$prefix"
   echo "build-web: libraries ready in $prefix"
 }
+
+if [ "$record_sdl_checks" -eq 1 ]; then
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  (cd "$work" && apt-get source -qq "libsdl2=${versions[libsdl2]}" >"$work/source.log" 2>&1) ||
+    { cat "$work/source.log" >&2; exit 1; }
+  emcmake cmake -S "$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'libsdl2-[0-9]*')" \
+    -B "$work/build-sdl" -G Ninja "${sdl_options[@]}" >"$work/configure.log" 2>&1 ||
+    { cat "$work/configure.log" >&2; exit 1; }
+  write_sdl_checks "$work/build-sdl/CMakeCache.txt" "$sdl_checks"
+  echo "build-web: $(grep -c '^set(' "$sdl_checks") SDL2 check results in $sdl_checks"
+  exit 0
+fi
 
 mkdir -p "$cache_root"
 if [ ! -f "$prefix/lib/libSDL2_ttf.a" ]; then

@@ -28,8 +28,6 @@ using nlohmann::json;
 
 const std::string kPanel = "GameCanvas/InGameCanvas/NonRestricted/LevelEndPanel";
 
-std::string ReadAll(const std::string& path) { return app_test::ReadFile(path); }
-
 class Road : public ::testing::Test {
  protected:
   Road() : tmp(testing_world::MakeTempDir("hopfill-road")) {}
@@ -112,7 +110,7 @@ std::string TextAt(const json& dump, const std::string& path) {
 TEST_F(Road, LogoLoadingLevelOneNextLevelTwoRetryLevelTwoAgain) {
   // Where the game draws its buttons: the dump of a first run that has reached level 1.
   ASSERT_EQ(Run({"--frames", "130", "--dump", tmp + "/level1.json"}), 0) << lastErr;
-  const json level1 = json::parse(ReadAll(tmp + "/level1.json"));
+  const json level1 = json::parse(app_test::ReadFile(tmp + "/level1.json"));
   ASSERT_EQ(level1["scene"]["index"], 2);
   // A phone held upright and turned on its side: the buttons are where the game draws them on
   // each screen.
@@ -154,7 +152,7 @@ TEST_F(Road, LogoLoadingLevelOneNextLevelTwoRetryLevelTwoAgain) {
     fs::remove_all(tmp + "/config");  // a fresh stored level for each screen
     ASSERT_EQ(Run({"--input", tmp + "/road.json", "--dump", tmp + "/road-dump.json"}), 0)
         << lastErr;
-    const json d = json::parse(ReadAll(tmp + "/road-dump.json"));
+    const json d = json::parse(app_test::ReadFile(tmp + "/road-dump.json"));
 
     EXPECT_EQ(d["scene"]["index"], 3);
     EXPECT_EQ(d["scene"]["name"], "Level02");
@@ -187,7 +185,7 @@ TEST_F(Road, LogoLoadingLevelOneNextLevelTwoRetryLevelTwoAgain) {
 TEST_F(Road, AnInterfaceTemplateMissingAnElementStopsTheGameAtLoadWithThePath) {
   const std::string data = tmp + "/data";
   fs::copy(testing_world::SourceDir() + "/data", data, fs::copy_options::recursive);
-  json ui = json::parse(ReadAll(data + "/prefabs/game_ui.json"));
+  json ui = json::parse(app_test::ReadFile(data + "/prefabs/game_ui.json"));
   // The in-game canvas's restricted part's end-of-game group's win group loses its button.
   ui["children"][2]["children"][1]["children"][2]["children"][0].erase("children");
   std::ofstream(data + "/prefabs/game_ui.json", std::ios::trunc) << ui.dump(2);

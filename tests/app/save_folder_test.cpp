@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "game/save/save_folder_lock.hpp"
+#include "tests/app/run_game.hpp"
 #include "tests/common/test_world.hpp"
 
 #if defined(HOPFILL_EXE) && defined(HOPFILL_SAVE_TOOL)
@@ -32,18 +33,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 /// Every file of a folder, by name and content: equal before and after means nothing changed.
 std::map<std::string, std::string> Contents(const std::string& dir) {
   std::map<std::string, std::string> out;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec)) out[e.path().filename()] = ReadAll(e.path());
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    out[e.path().filename()] = app_test::ReadFile(e.path());
+  }
   return out;
 }
 
@@ -93,8 +89,8 @@ class SaveFolder : public ::testing::Test {
   Exit Collect(int status, int slot) const {
     Exit e;
     e.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    e.out = ReadAll(OutFile(slot, "out"));
-    e.err = ReadAll(OutFile(slot, "err"));
+    e.out = app_test::ReadFile(OutFile(slot, "out"));
+    e.err = app_test::ReadFile(OutFile(slot, "err"));
     return e;
   }
   Exit Run(const std::vector<std::string>& args, int slot = 0) const {
@@ -148,7 +144,7 @@ TEST_F(SaveFolder, AHeadlessRunWithAFailedHookExitsFourAfterItsDump) {
   EXPECT_NE(r.err.find("OnUpdate of LevelIncreaser on \"Shop/Clicker\" failed: "), std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("hopfill: 2 hook or routine failures in this run\n"), std::string::npos) << r.err;
-  const auto dump = nlohmann::json::parse(ReadAll(tmp_ + "/dump.json"));
+  const auto dump = nlohmann::json::parse(app_test::ReadFile(tmp_ + "/dump.json"));
   EXPECT_EQ(dump["frame"], 5) << "the run did not go on past the failure";
   EXPECT_EQ(Contents(save_), before) << "the previous save did not survive";
   EXPECT_EQ(Run(Tool({"get", "Coins"})).out, "3\n");

@@ -18,10 +18,10 @@ using engine::Component;
 using engine::LogLevel;
 using engine::SceneObject;
 
-std::vector<std::string>* gTrace = nullptr;
+std::vector<std::string>* gHookTrace = nullptr;
 
 void Trace(const std::string& what) {
-  if (gTrace) gTrace->push_back(what);
+  if (gHookTrace) gHookTrace->push_back(what);
 }
 
 /// Throws from the one hook it is told to; traces every hook it runs.
@@ -47,9 +47,9 @@ class Thrower : public Component {
   std::string hook_;
 };
 
-class Tracer : public Component {
+class HookTracer : public Component {
  public:
-  explicit Tracer(std::string tag) : tag_(std::move(tag)) {}
+  explicit HookTracer(std::string tag) : tag_(std::move(tag)) {}
   void OnUpdate() override { Trace(tag_ + " update"); }
   void OnLateUpdate() override { Trace(tag_ + " late"); }
   void OnDestroy() override { Trace(tag_ + " destroy"); }
@@ -72,8 +72,8 @@ class Saboteur : public Component {
 
 class HookErrors : public ::testing::Test {
  protected:
-  void SetUp() override { gTrace = &trace; }
-  void TearDown() override { gTrace = nullptr; }
+  void SetUp() override { gHookTrace = &trace; }
+  void TearDown() override { gHookTrace = nullptr; }
   [[nodiscard]] std::vector<std::string> Errors() const {
     std::vector<std::string> out;
     for (const auto& l : world.LogLines()) {
@@ -90,14 +90,14 @@ TEST_F(HookErrors, AHookThatThrowsMidFrameLeavesTheRestOfTheFrameToRun) {
   bool loaded = false;
   e.SetSceneList({{"Next", [&](engine::Engine&, engine::Scene&) { loaded = true; }}});
   SceneObject& first = e.CreateObject("First");
-  first.AddComponent<Tracer>("first");
+  first.AddComponent<HookTracer>("first");
   SceneObject& board = e.CreateObject("Board");
   SceneObject& tiles = e.CreateObject("Tiles", &board.Transform());
   SceneObject& victim = e.CreateObject("Victim");
   tiles.AddComponent<Saboteur>().victim = &victim;
-  victim.AddComponent<Tracer>("victim");
+  victim.AddComponent<HookTracer>("victim");
   SceneObject& after = e.CreateObject("After");
-  after.AddComponent<Tracer>("after");
+  after.AddComponent<HookTracer>("after");
   bool tweened = false, endOfFrame = false;
   e.AddFrameCallback(engine::FramePhase::Tweens, [&] { tweened = true; });
   e.AddFrameCallback(engine::FramePhase::EndOfFrame, [&] { endOfFrame = true; });
@@ -155,7 +155,7 @@ TEST_F(HookErrors, EveryHookTheEngineCallsIsCaughtAndNamed) {
     engine::Engine& e = w.Engine();
     SceneObject& o = e.CreateObject("Thing");
     auto& thrower = o.AddComponent<Thrower>(hook);
-    e.CreateObject("Witness").AddComponent<Tracer>("witness");
+    e.CreateObject("Witness").AddComponent<HookTracer>("witness");
     trace.clear();
     w.Step(2);
     e.NotifyAuthoringChange(thrower);

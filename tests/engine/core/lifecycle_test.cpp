@@ -235,8 +235,6 @@ TEST_F(LifecycleTest, QuitReachesEveryComponentOnce) {
   EXPECT_EQ(count, 2);
 }
 
-}  // namespace
-
 // References are watched through a flag made on first use; one taken while its object is being
 // torn down must still read as absent afterwards.
 struct RefersToItselfOnDestroy : engine::Component {
@@ -255,3 +253,5 @@ TEST_F(LifecycleTest, AReferenceFirstTakenWhileItsObjectIsDestroyedReadsAsAbsent
   EXPECT_TRUE(Ref<SceneObject>(untouched)) << "an object first referenced late is alive";
   RefersToItselfOnDestroy::taken = {};
 }
+
+}  // namespace

@@ -7,7 +7,7 @@ namespace {
 
 using engine::Vec3;
 
-void ExpectNear(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
+void ExpectVecNear(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
   EXPECT_NEAR(a.x, b.x, eps);
   EXPECT_NEAR(a.y, b.y, eps);
   EXPECT_NEAR(a.z, b.z, eps);
@@ -22,16 +22,16 @@ TEST(Transform, ReparentingKeepsWorldPlacement) {
   auto& child = world.Engine().CreateObject("child");
   child.Transform().SetPosition({1, 2, 3});
   child.Transform().SetParent(&parent.Transform(), true);
-  ExpectNear(child.Transform().Position(), {1, 2, 3});
-  ExpectNear(child.Transform().LossyScale(), {1, 1, 1});
+  ExpectVecNear(child.Transform().Position(), {1, 2, 3});
+  ExpectVecNear(child.Transform().LossyScale(), {1, 1, 1});
   EXPECT_EQ(parent.Transform().GetChild(0), &child.Transform());
   EXPECT_EQ(parent.Transform().GetChild(1), nullptr);
 
   parent.Transform().SetPosition({20, 0, 0});
-  ExpectNear(child.Transform().Position(), {11, 2, 3});
+  ExpectVecNear(child.Transform().Position(), {11, 2, 3});
 
   child.Transform().SetParent(nullptr, true);  // detaching keeps the world position too
-  ExpectNear(child.Transform().Position(), {11, 2, 3});
+  ExpectVecNear(child.Transform().Position(), {11, 2, 3});
   EXPECT_EQ(parent.Transform().ChildCount(), 0);
   EXPECT_EQ(world.Engine().ActiveScene().RootObjects().size(), 2u);
 }
@@ -43,7 +43,7 @@ TEST(Transform, ReparentingWithoutKeepingUsesLocalValues) {
   auto& child = world.Engine().CreateObject("child");
   child.Transform().SetPosition({1, 0, 0});
   child.Transform().SetParent(&parent.Transform(), false);
-  ExpectNear(child.Transform().Position(), {6, 0, 0});
+  ExpectVecNear(child.Transform().Position(), {6, 0, 0});
 }
 
 TEST(Transform, RefusesCycles) {

@@ -12,17 +12,14 @@
 #include "engine/io/paths.hpp"
 #include "engine/io/texture.hpp"
 #include "tests/common/test_world.hpp"
+#include "tests/engine/io/sample_types.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-enum class Hue : std::int32_t { white = 0, black = 1, red = 2 };
-
-struct Stage {
-  std::vector<std::int32_t> steps;
-  Hue hue = Hue::white;
-};
+using io_test::Hue;
+using io_test::Stage;
 
 class Counter : public engine::DataAsset {
  public:
@@ -467,7 +464,7 @@ TEST_F(BrokenFileTest, BrokenAssetFilesAreRefused) {
 
 // ---- writing back -----------------------------------------------------------------------------
 
-std::string ReadAll(const std::string& path) {
+std::string ReadText(const std::string& path) {
   std::ifstream in(path);
   std::stringstream s;
   s << in.rdbuf();
@@ -478,13 +475,13 @@ TEST_F(LoaderTest, AWrittenBackComponentReadsBackWithTheOldFileKept) {
   const std::string dir = testing_world::MakeTempDir("hopfill-writeback");
   fs::copy(testing_world::TestData("scenes/good"), dir, fs::copy_options::recursive);
   engine::DataLoader copy(world.Engine(), registry, dir);
-  const std::string before = ReadAll(dir + "/scenes/first.json");
+  const std::string before = ReadText(dir + "/scenes/first.json");
   world.Engine().LoadSceneNow(copy.LoadSceneFile("scenes/first.json"));
   auto* mover = world.Engine().ActiveScene().FindByPath("Board")->GetComponent<Mover>();
   mover->stages = {{{4, 5}, Hue::red}};
   mover->width = 11;
   copy.WriteBackComponent(*mover, "scenes/first.json");
-  EXPECT_EQ(ReadAll(dir + "/scenes/first.json.bak"), before);
+  EXPECT_EQ(ReadText(dir + "/scenes/first.json.bak"), before);
   EXPECT_FALSE(fs::exists(dir + "/scenes/first.json.tmp"));
 
   // A fresh loader sees the new values; the rest of the file is as it was.
@@ -504,20 +501,20 @@ TEST_F(LoaderTest, AWrittenBackComponentReadsBackWithTheOldFileKept) {
   EXPECT_EQ(again->prefab.name, "prefabs/crate.json");
   EXPECT_EQ(again->counter, world.Engine().FindAsset("assets/coins.json"));
   EXPECT_EQ(again->hue, Hue::red);
-  const engine::Json written = engine::Json::parse(ReadAll(dir + "/scenes/first.json"));
+  const engine::Json written = engine::Json::parse(ReadText(dir + "/scenes/first.json"));
   EXPECT_EQ(written["objects"][0]["components"][0]["fields"]["map"], "images/tiny.png");
   EXPECT_EQ(written["objects"][0]["components"][0]["fields"]["speed"], 2.5);
   EXPECT_EQ(scene.FindByPath("BigCrate")->GetComponent<Follower>()->delay, 9.0f);
 
   // A template instance's component goes into the instance's declaration in the scene file,
   // added there when the file did not change it yet; the template stays as it was.
-  const std::string templateBefore = ReadAll(dir + "/prefabs/crate.json");
+  const std::string templateBefore = ReadText(dir + "/prefabs/crate.json");
   auto* crateFollower = scene.FindByPath("BigCrate")->GetComponent<Follower>();
   crateFollower->delay = 4;
   fresh.WriteBackComponent(*crateFollower, "scenes/first.json");
-  EXPECT_EQ(ReadAll(dir + "/prefabs/crate.json"), templateBefore);
+  EXPECT_EQ(ReadText(dir + "/prefabs/crate.json"), templateBefore);
   {
-    engine::Json doc = engine::Json::parse(ReadAll(dir + "/scenes/first.json"));
+    engine::Json doc = engine::Json::parse(ReadText(dir + "/scenes/first.json"));
     doc["objects"].push_back(engine::Json::parse(R"({"template": "prefabs/crate.json", "position": [9, 0, 0]})"));
     std::ofstream(dir + "/scenes/first.json", std::ios::trunc) << doc.dump(2);
   }
@@ -529,16 +526,16 @@ TEST_F(LoaderTest, AWrittenBackComponentReadsBackWithTheOldFileKept) {
   ASSERT_NE(plain, nullptr);
   plain->delay = 6;
   third.WriteBackComponent(*plain, "scenes/first.json");
-  const engine::Json after = engine::Json::parse(ReadAll(dir + "/scenes/first.json"));
+  const engine::Json after = engine::Json::parse(ReadText(dir + "/scenes/first.json"));
   EXPECT_EQ(after["objects"][3]["components"][0]["type"], "Follower");
   EXPECT_EQ(after["objects"][3]["components"][0]["fields"]["delay"], 6.0);
-  EXPECT_EQ(ReadAll(dir + "/prefabs/crate.json"), templateBefore);
+  EXPECT_EQ(ReadText(dir + "/prefabs/crate.json"), templateBefore);
 
   // A component the file does not hold is refused, and the file stays as it is.
-  const std::string now = ReadAll(dir + "/scenes/first.json");
+  const std::string now = ReadText(dir + "/scenes/first.json");
   auto& stray = world.Engine().CreateObject("Stray").AddComponent<Mover>();
   EXPECT_THROW(third.WriteBackComponent(stray, "scenes/first.json"), engine::DataFileError);
-  EXPECT_EQ(ReadAll(dir + "/scenes/first.json"), now);
+  EXPECT_EQ(ReadText(dir + "/scenes/first.json"), now);
   fs::remove_all(dir);
 }
 
@@ -582,12 +579,12 @@ TEST_F(LoaderTest, AWriteBackOfASceneChangesOnlyWhatChangedWhereItStands) {
   expected.replace(expected.find(R"([{"steps": [1, 2], "hue": "red"}])"), 33,
                    "[\n        {\"steps\": [1, 2], \"hue\": \"red\"},\n        {\"steps\": [3], "
                    "\"hue\": \"black\"}\n      ]");
-  EXPECT_EQ(ReadAll(dir + "/scenes/w.json"), expected);
-  EXPECT_EQ(ReadAll(dir + "/scenes/w.json.bak"), scene);
+  EXPECT_EQ(ReadText(dir + "/scenes/w.json"), expected);
+  EXPECT_EQ(ReadText(dir + "/scenes/w.json.bak"), scene);
 
   // Nothing changed: nothing is written.
   writer.WriteBackComponent(*a, "scenes/w.json");
-  EXPECT_EQ(ReadAll(dir + "/scenes/w.json.bak"), scene);
+  EXPECT_EQ(ReadText(dir + "/scenes/w.json.bak"), scene);
 
   // A field the component does not give yet, and a template instance that changes nothing of
   // its template yet: only the changed field is added, never the template's other values.
@@ -595,12 +592,12 @@ TEST_F(LoaderTest, AWriteBackOfASceneChangesOnlyWhatChangedWhereItStands) {
   writer.WriteBackComponent(*b, "scenes/w.json");
   c->width = 9;
   writer.WriteBackComponent(*c, "scenes/w.json");
-  const engine::Json saved = engine::Json::parse(ReadAll(dir + "/scenes/w.json"));
+  const engine::Json saved = engine::Json::parse(ReadText(dir + "/scenes/w.json"));
   EXPECT_EQ(saved["objects"][0]["components"][0]["fields"]["target"], "A/Child");
   EXPECT_EQ(saved["objects"][1]["components"][0]["fields"], (engine::Json{{"speed", 4}}));
   EXPECT_EQ(saved["objects"][2]["components"],
             engine::Json::parse(R"([{"type": "Mover", "fields": {"width": 9}}])"));
-  const std::string text = ReadAll(dir + "/scenes/w.json");
+  const std::string text = ReadText(dir + "/scenes/w.json");
   EXPECT_NE(text.find("\n    {\"name\": \"A\", \"components\""), std::string::npos) << text;
 
   // And what was written loads, with every value where it was put.
@@ -633,7 +630,7 @@ TEST_F(LoaderTest, AWrittenBackAssetReadsBackInAFreshRun) {
   auto& gems = dynamic_cast<Counter&>(fresh.LoadAsset("assets/gems.json"));
   EXPECT_EQ(gems.amount, 40);
   EXPECT_EQ(gems.next, second.Engine().FindAsset("assets/coins.json"));
-  EXPECT_NE(ReadAll(dir + "/assets/gems.json.bak").find("\"amount\": 3"), std::string::npos);
+  EXPECT_NE(ReadText(dir + "/assets/gems.json.bak").find("\"amount\": 3"), std::string::npos);
   fs::remove_all(dir);
 }
 

@@ -5,15 +5,12 @@
 #include <memory>
 
 #include "engine/core/renderer.hpp"
+#include "tests/engine/io/sample_types.hpp"
 
 namespace {
 
-enum class Hue : std::int32_t { white = 0, black = 1, red = 2 };
-
-struct Stage {
-  std::vector<std::int32_t> steps;
-  Hue hue = Hue::white;
-};
+using io_test::Hue;
+using io_test::Stage;
 
 class Sample : public engine::Component {
  public:

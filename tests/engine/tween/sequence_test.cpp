@@ -6,6 +6,7 @@
 #include "engine/tween/tween.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "tests/common/test_world.hpp"
+#include "tests/engine/tween/tween_fixture.hpp"
 
 namespace {
 
@@ -16,12 +17,8 @@ using engine::TweenHandle;
 using engine::Vec2;
 using engine::Vec3;
 
-constexpr double kFrame = 1.0 / 16;  // exact in binary: sixteen frames make one second
-
-float AngleBetween(const engine::Quat& a, const engine::Quat& b) {
-  const float d = std::min(1.0f, std::fabs(glm::dot(glm::normalize(a), glm::normalize(b))));
-  return glm::degrees(2.0f * std::acos(d));
-}
+using tween_test::AngleBetween;
+using tween_test::kFrame;
 
 class SequenceTest : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@
 #include "engine/tween/tween_system.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "tests/common/test_world.hpp"
+#include "tests/engine/tween/tween_fixture.hpp"
 
 namespace {
 
@@ -20,7 +21,8 @@ using engine::TweenHandle;
 using engine::Vec2;
 using engine::Vec3;
 
-constexpr double kFrame = 1.0 / 16;  // exact in binary, so elapsed times add up without rounding
+using tween_test::AngleBetween;
+using tween_test::kFrame;
 
 void ExpectVec(const Vec3& got, const Vec3& want, float tol = 1e-5f) {
   EXPECT_NEAR(got.x, want.x, tol);
@@ -28,11 +30,6 @@ void ExpectVec(const Vec3& got, const Vec3& want, float tol = 1e-5f) {
   EXPECT_NEAR(got.z, want.z, tol);
 }
 
-/// The angle in degrees between two rotations (0 when they are the same turn).
-float AngleBetween(const Quat& a, const Quat& b) {
-  const float d = std::min(1.0f, std::fabs(glm::dot(glm::normalize(a), glm::normalize(b))));
-  return glm::degrees(2.0f * std::acos(d));
-}
 
 class TweenTest : public ::testing::Test {
  protected:

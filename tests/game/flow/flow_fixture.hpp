@@ -3,7 +3,9 @@
 // built in code, and a check that no hub handler outlives the world.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +22,10 @@
 #include "tests/common/test_world.hpp"
 
 namespace flow_test {
+
+/// The ends of the 32-bit level numbers, where the scene and event arithmetic must wrap.
+inline constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+inline constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
 /// How many handlers the hub holds, over all five events.
 inline std::size_t HubHandlers() {

@@ -20,8 +20,8 @@ using hopfill::EventManager;
 using hopfill::SceneSystem;
 using hopfill::SceneTypes;
 
-constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+using flow_test::kMax;
+using flow_test::kMin;
 
 TEST(SceneToLoad, MapsLevelsToGameScenesWithATruncatedRemainder) {
   struct Case {

@@ -18,7 +18,7 @@ using hopfill::GameManager;
 using hopfill::PreferenceManager;
 using hopfill::SDKManager;
 
-constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+using flow_test::kMin;
 
 std::string LastLine() {
   return engine::Log::Lines().empty() ? "" : engine::Log::Lines().back().text;

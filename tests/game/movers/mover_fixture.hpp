@@ -2,6 +2,7 @@
 // Recorded characters on a BoardWorld: a character object with its coloured body, a turning part
 // one unit up, and its route; masks drawn as sets of cells.
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,11 @@
 #include "tests/game/board/board_fixture.hpp"
 
 namespace mover_test {
+
+/// A `w` by `h` map of empty tiles, as rows.
+inline std::vector<std::string> Blank(int w, int h) {
+  return std::vector<std::string>(h, std::string(w, '.'));
+}
 
 using Cell = std::pair<int, int>;
 using ColorID = hopfill::MapGeneration::ColorID;

@@ -14,7 +14,7 @@ using mover_test::Cell;
 using mover_test::ColorID;
 using mover_test::Mask;
 
-std::vector<std::string> Blank(int w, int h) { return std::vector<std::string>(h, std::string(w, '.')); }
+using mover_test::Blank;
 
 bool Shows(BoardWorld& w, int x, int y, int kind) {
   return w.ViewAt(x, y)->LatestID() == kind;

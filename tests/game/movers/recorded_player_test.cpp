@@ -21,7 +21,7 @@ using mover_test::AddCharacter;
 using mover_test::ColorID;
 using mover_test::Mask;
 
-std::vector<std::string> Blank(int w, int h) { return std::vector<std::string>(h, std::string(w, '.')); }
+using mover_test::Blank;
 
 TEST(RecordedPlayer, ASingleStepRouteArrivesPaintsAndClaimsInItsFirstFrame) {
   BoardWorld w;
