@@ -1,7 +1,6 @@
 #include "engine/core/component_list.hpp"
 
 #include <algorithm>
-#include <vector>
 
 #include "engine/core/component.hpp"
 
@@ -40,11 +39,9 @@ void ComponentList::Clear() {
     if (one) Delete(one);
     return;
   }
-  const std::span<Component* const> all = View();
-  const std::vector<Component*> doomed(all.begin(), all.end());
-  delete AsMany();
+  const std::unique_ptr<Many> many(AsMany());
   word_ = nullptr;
-  for (Component* c : doomed) Delete(c);
+  for (std::uint32_t i = 0; i < many->size; ++i) Delete(many->items[i]);
 }
 
 }  // namespace engine

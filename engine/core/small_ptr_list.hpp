@@ -1,7 +1,7 @@
 #pragma once
 // A list of pointers that keeps its first N inline and moves to a heap array beyond. A board's
-// objects have one component and at most two children each, and hundreds of thousands of heap
-// blocks for lists that short would cost more than the objects' own fields.
+// objects have at most two children each, and hundreds of thousands of heap blocks for lists that
+// short would cost more than the objects' own fields.
 #include <algorithm>
 #include <cstdint>
 #include <span>

@@ -13,6 +13,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
+#include "tests/common/next_frame_input.hpp"
 #include "tests/common/test_world.hpp"
 
 namespace {
@@ -50,17 +51,6 @@ TEST(Raycast, RaysMeetBoxesAndSpheres) {
   }
 }
 
-/// Input written by the test for the next frame.
-class NextFrameInput : public engine::InputSource {
- public:
-  std::function<void(engine::InputState&)> next;
-  bool Poll(std::int64_t, engine::InputState& s) override {
-    if (next) next(s);
-    next = nullptr;
-    return true;
-  }
-};
-
 class Clickable : public engine::Component {
  public:
   std::vector<std::string>* log = nullptr;
@@ -79,7 +69,7 @@ class Clickable : public engine::Component {
 class PointerOn3D : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto source = std::make_unique<NextFrameInput>();
+    auto source = std::make_unique<testing_world::NextFrameInput>();
     input_ = source.get();
     e().SetInputSource(std::move(source));
     e().Input().SetScreenSize(200, 200);
@@ -107,7 +97,7 @@ class PointerOn3D : public ::testing::Test {
   std::vector<std::string> TakeLog() { return std::exchange(log_, {}); }
 
   testing_world::TestWorld world_;
-  NextFrameInput* input_ = nullptr;
+  testing_world::NextFrameInput* input_ = nullptr;
   engine::Camera* camera_ = nullptr;
   std::vector<std::string> log_;
 };

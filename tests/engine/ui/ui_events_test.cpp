@@ -8,22 +8,12 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/ui_event_system.hpp"
+#include "tests/common/next_frame_input.hpp"
 #include "tests/common/test_world.hpp"
 
 namespace {
 
 using engine::Vec2;
-
-/// Input written by the test for the next frame, applied when the frame takes its input.
-class ScriptedPointer : public engine::InputSource {
- public:
-  std::function<void(engine::InputState&)> next;
-  bool Poll(std::int64_t, engine::InputState& s) override {
-    if (next) next(s);
-    next = nullptr;
-    return true;
-  }
-};
 
 /// Writes every pointer event it gets, as "name:event@x,y".
 class Recorder : public engine::Component {
@@ -45,7 +35,7 @@ class Recorder : public engine::Component {
 class UiEvents : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto source = std::make_unique<ScriptedPointer>();
+    auto source = std::make_unique<testing_world::NextFrameInput>();
     input_ = source.get();
     engine().SetInputSource(std::move(source));
     engine().Input().SetScreenSize(1000, 1000);
@@ -88,7 +78,7 @@ class UiEvents : public ::testing::Test {
   }
 
   testing_world::TestWorld world_;
-  ScriptedPointer* input_ = nullptr;
+  testing_world::NextFrameInput* input_ = nullptr;
   engine::SceneObject* canvasObject_ = nullptr;
   std::vector<std::string> log_;
 };

@@ -6,25 +6,15 @@
 #include <memory>
 
 #include "engine/input/input_state.hpp"
+#include "tests/common/next_frame_input.hpp"
 #include "tests/common/test_world.hpp"
 
 namespace input_testing {
 
-/// Applies the input the test set for the coming frame, then nothing until set again.
-class NextFrameInput : public engine::InputSource {
- public:
-  std::function<void(engine::InputState&)> next;
-  bool Poll(std::int64_t, engine::InputState& s) override {
-    if (next) next(s);
-    next = nullptr;
-    return true;
-  }
-};
-
 class InputTest : public ::testing::Test {
  protected:
   InputTest() {
-    auto source = std::make_unique<NextFrameInput>();
+    auto source = std::make_unique<testing_world::NextFrameInput>();
     input_ = source.get();
     engine().SetInputSource(std::move(source));
   }
@@ -53,7 +43,7 @@ class InputTest : public ::testing::Test {
   }
 
   testing_world::TestWorld world_;
-  NextFrameInput* input_ = nullptr;
+  testing_world::NextFrameInput* input_ = nullptr;
 };
 
 }  // namespace input_testing
