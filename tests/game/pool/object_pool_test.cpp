@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "tests/common/test_world.hpp"
 
@@ -22,6 +25,14 @@ engine::ObjectTemplate Bullet() {
             return o;
           }};
 }
+
+// Runs its work once, inside the next frame, where a destroyed object stays until the frame ends.
+struct NamePoolFrameWork : engine::Component {
+  std::function<void()> work;
+  void OnUpdate() override {
+    if (work) std::exchange(work, nullptr)();
+  }
+};
 
 class NamePool : public ::testing::Test {
  protected:
@@ -85,6 +96,35 @@ TEST_F(NamePool, OnlyTheFirstLivePoolRegistersAndObjectsDestroyedWhileQueuedAreS
   second.PoolSceneObject(b);
   world_.Engine().DestroyImmediate(a);
   EXPECT_EQ(&second.GetSceneObject(Bullet()), &b);
+}
+
+TEST_F(NamePool, AnObjectIsQueuedOnceAndNeverHandedOutOnceQueuedForDestruction) {
+  auto& a = world_.Engine().Instantiate(Bullet(), {0, 0, 0});
+  pool->PoolSceneObject(a);
+  pool->PoolSceneObject(a);
+  EXPECT_EQ(pool->QueuedCount("Bullet"), 1);
+  EXPECT_EQ(&pool->GetSceneObject(Bullet()), &a);
+  EXPECT_NE(&pool->GetSceneObject(Bullet()), &a) << "handed out once, not twice";
+  // Renamed and queued again: it waits under its new name alone.
+  pool->PoolSceneObject(a);
+  a.SetName("Shell");
+  pool->PoolSceneObject(a);
+  EXPECT_EQ(pool->QueueLengths(), (std::map<std::string, int>{{"Bullet", 0}, {"Shell", 1}}));
+  a.SetName("Bullet");
+  EXPECT_NE(&pool->GetSceneObject(Bullet()), &a);
+  // Destroyed inside a frame, it stays until the frame ends, queued but never to be handed out.
+  auto& doomed = world_.Engine().Instantiate(Bullet(), {0, 0, 0});
+  pool->PoolSceneObject(doomed);
+  engine::SceneObject* handed = nullptr;
+  world_.Engine().CreateObject("Driver").AddComponent<NamePoolFrameWork>().work = [&] {
+    world_.Engine().Destroy(doomed);
+    EXPECT_EQ(pool->QueuedCount("Bullet"), 0);
+    handed = &pool->GetSceneObject(Bullet());
+    EXPECT_NE(handed, &doomed);
+  };
+  world_.Step();
+  ASSERT_NE(handed, nullptr);
+  EXPECT_TRUE(handed->ActiveSelf());
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/pool/pool_object.hpp"
@@ -118,6 +120,55 @@ TEST_F(StackPool, ObjectsOutliveTheirPoolAndPooledObjectsDestroyedFromOutsideAre
   PoolObject& gone = next.Pull();
   engine().DestroyImmediate(gone.Object());
   EXPECT_EQ(next.PooledCount(), 0);
+}
+
+// Runs its work once, inside the next frame, where a destroyed object stays until the frame ends.
+struct StackPoolFrameWork : engine::Component {
+  std::function<void()> work;
+  void OnUpdate() override {
+    if (work) std::exchange(work, nullptr)();
+  }
+};
+
+TEST_F(StackPool, AnObjectQueuedForDestructionIsNeverHandedOutNorCounted) {
+  ObjectPoolVask<PoolObject> pool(ShapeTemplate("Cube"), 0);
+  PoolObject* handed = nullptr;
+  PoolObject* doomed = nullptr;
+  engine().CreateObject("Driver").AddComponent<StackPoolFrameWork>().work = [&] {
+    doomed = &pool.Pull();
+    pool.Push(*doomed);
+    engine().Destroy(doomed->Object());  // at the end of this frame; its reference lives till then
+    EXPECT_EQ(pool.PooledCount(), 0) << "it cannot be handed out";
+    handed = &pool.Pull();
+    EXPECT_NE(handed, doomed);
+  };
+  world_.Step();  // the doomed object is freed at the end of this frame
+  ASSERT_NE(handed, nullptr);
+  EXPECT_TRUE(handed->Object().ActiveSelf()) << "what Pull gave is still there after the frame";
+}
+
+TEST_F(StackPool, AnObjectReturnedTwiceIsInItsPoolOnceAndInOnePoolOnly) {
+  ObjectPoolVask<PoolObject> pool(ShapeTemplate("Cube"), 0);
+  ObjectPoolVask<PoolObject> other(ShapeTemplate("Cube"), 0);
+  PoolObject& a = pool.Pull();
+  pool.Push(a);
+  pool.Push(a);
+  a.ReturnToPool();
+  EXPECT_EQ(pool.PooledCount(), 1);
+  EXPECT_EQ(&pool.Pull(), &a);
+  EXPECT_NE(&pool.Pull(), &a) << "handed out once, not twice";
+  // Pushed into a second pool while waiting in the first: it waits in the second alone.
+  PoolObject& b = pool.Pull();
+  pool.Push(b);
+  other.Push(b);
+  EXPECT_EQ(pool.PooledCount(), 0);
+  EXPECT_EQ(other.PooledCount(), 1);
+  pool.Push(b);  // and back: one entry in the first, none left in the second
+  EXPECT_EQ(pool.PooledCount(), 1);
+  EXPECT_EQ(other.PooledCount(), 0);
+  EXPECT_EQ(&pool.Pull(), &b);
+  EXPECT_EQ(pool.PooledCount(), 0);
+  EXPECT_NE(&other.Pull(), &b);
 }
 
 }  // namespace
