@@ -1,5 +1,7 @@
 #include "game/pool/object_pool.hpp"
 
+#include <algorithm>
+
 #include "engine/core/scene_object.hpp"
 #include "game/pool/object_pool_vask.hpp"
 
@@ -36,15 +38,28 @@ engine::SceneObject& ObjectPool::GetSceneObject(const engine::ObjectTemplate& tm
   if (const auto it = objectPool.find(name); it != objectPool.end()) {
     auto& queue = it->second;
     while (!queue.empty()) {
-      engine::SceneObject* o = queue.front().Get();
+      const Entry e = queue.front();
       queue.pop_front();
-      if (o && !o->IsDestroyQueued()) {
-        o->SetActive(true);
-        return *o;
+      if (!Waiting(e)) {
+        // An object gone while it waited leaves no trace (an address reused since has its own).
+        const auto it = latest_.find(e.object.Raw());
+        if (!e.object && it != latest_.end() && it->second == e.queueing) latest_.erase(it);
+        continue;
       }
+      engine::SceneObject* o = e.object.Get();
+      latest_.erase(o);
+      o->SetActive(true);
+      return *o;
     }
   }
   return CreateNewObject(tmpl, name);
+}
+
+bool ObjectPool::Waiting(const Entry& e) const {
+  const engine::SceneObject* o = e.object.Get();
+  if (!o || o->IsDestroyQueued()) return false;
+  const auto it = latest_.find(o);
+  return it != latest_.end() && it->second == e.queueing;
 }
 
 engine::SceneObject& ObjectPool::CreateNewObject(const engine::ObjectTemplate& tmpl,
@@ -55,18 +70,31 @@ engine::SceneObject& ObjectPool::CreateNewObject(const engine::ObjectTemplate& t
 }
 
 void ObjectPool::PoolSceneObject(engine::SceneObject& obj) {
-  objectPool[obj.Name()].emplace_back(obj);
+  auto& queue = objectPool[obj.Name()];
+  const auto it = latest_.find(&obj);
+  // Waiting already under this name: it keeps its place. Under an older name, or an entry of an
+  // object that has gone from this address: the new entry makes the old one stale.
+  const bool waitsHere =
+      it != latest_.end() && std::any_of(queue.begin(), queue.end(), [&](const Entry& e) {
+        return e.queueing == it->second && Waiting(e);
+      });
+  if (!waitsHere) {
+    latest_[&obj] = ++queueings_;
+    queue.push_back({engine::Ref<engine::SceneObject>(obj), queueings_});
+  }
   obj.SetActive(false);
 }
 
 int ObjectPool::QueuedCount(const std::string& name) const {
   const auto it = objectPool.find(name);
-  return it == objectPool.end() ? 0 : static_cast<int>(it->second.size());
+  if (it == objectPool.end()) return 0;
+  return static_cast<int>(std::count_if(it->second.begin(), it->second.end(),
+                                        [this](const Entry& e) { return Waiting(e); }));
 }
 
 std::map<std::string, int> ObjectPool::QueueLengths() const {
   std::map<std::string, int> out;
-  for (const auto& [name, queue] : objectPool) out[name] = static_cast<int>(queue.size());
+  for (const auto& [name, queue] : objectPool) out[name] = QueuedCount(name);
   return out;
 }
 

@@ -8,10 +8,13 @@
 // A template's name here is the name of the object it builds (a template file's root name), so a
 // copy and every other object of that name share one queue. Any object may be pooled; its name
 // alone decides the queue. The pool never destroys, caps or shrinks. Objects destroyed from
-// outside while queued are skipped.
+// outside while queued, or queued for destruction at the end of the frame, are skipped. An object
+// waits once: pooled again, it stays where it waits, or (renamed since) moves to its new name.
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "engine/core/component.hpp"
 #include "engine/core/engine.hpp"
@@ -30,9 +33,9 @@ class ObjectPool : public engine::Component {
   /// Queues `obj` under its own name (a queue is made on first use) and switches it off.
   void PoolSceneObject(engine::SceneObject& obj);
 
-  /// How many objects wait under `name` (0 for a name never used).
+  /// How many objects under `name` can be handed out (0 for a name never used).
   [[nodiscard]] int QueuedCount(const std::string& name) const;
-  /// Every queue's length by name (for the state dump).
+  /// Every queue's count of objects that can be handed out, by name (for the state dump).
   [[nodiscard]] std::map<std::string, int> QueueLengths() const;
 
   void OnCreate() override;
@@ -44,7 +47,20 @@ class ObjectPool : public engine::Component {
   /// template without a name).
   const std::string& TemplateName(const engine::ObjectTemplate& tmpl);
 
-  std::map<std::string, std::deque<engine::Ref<engine::SceneObject>>, std::less<>> objectPool;
+  /// A queue entry: the object and which of the pool's queueings put it there.
+  struct Entry {
+    engine::Ref<engine::SceneObject> object;
+    std::uint64_t queueing = 0;
+  };
+  /// Whether the entry can be handed out: alive, not going at the end of the frame, and the
+  /// object's latest queueing in this pool (an older entry is stale).
+  [[nodiscard]] bool Waiting(const Entry& e) const;
+
+  std::map<std::string, std::deque<Entry>, std::less<>> objectPool;
+  // The latest queueing of each waiting object. Keyed by address: an entry counts only while its
+  // object is alive, so an address reused by a new object never matches an old entry.
+  std::unordered_map<const engine::SceneObject*, std::uint64_t> latest_;
+  std::uint64_t queueings_ = 0;
   std::map<std::string, std::string, std::less<>> templateNames_;  // template file -> root name
   std::string unnamedTemplateName_;  // the last one learnt of a template without a name
 };

@@ -8,7 +8,9 @@
 //   c.Object().SetActive(false);                           // back on the stack
 //
 // The pool never destroys, caps or shrinks: it grows by one object whenever it is pulled empty.
-// It keeps weak references, so an object destroyed from outside while pooled is skipped by Pull.
+// It keeps weak references, so an object destroyed from outside while pooled (or only queued for
+// destruction at the end of the frame) is skipped by Pull. An object waits in one pool at most
+// once: returned twice, it is handed out once; pushed into another pool, it waits there alone.
 // A pool may go before the objects it handed out: their return then only switches them off.
 #include <cstdint>
 #include <functional>
@@ -31,14 +33,8 @@ class IPool {
   virtual void Push(T& t) = 0;
 };
 
-/// An object that knows how to go back to the pool it came from.
 template <typename T>
-class IPoolable {
- public:
-  virtual ~IPoolable() = default;
-  virtual void Initialize(std::function<void(T&)> returnAction) = 0;
-  virtual void ReturnToPool() = 0;
-};
+class ObjectPoolVask;
 
 namespace pool_detail {
 
@@ -47,7 +43,35 @@ namespace pool_detail {
 struct PoolId {
   std::uint32_t slot = 0;
   std::uint32_t generation = 0;
+  friend bool operator==(const PoolId&, const PoolId&) = default;
 };
+
+/// Where an object waits now: the pool and which of its pushes put it there. A stack entry
+/// whose ticket is not its object's current one is stale (pulled since, or pushed elsewhere), so
+/// an object is handed out once however many entries name it, and found in O(1).
+struct PoolTicket {
+  PoolId pool;  // slot 0: waits in no pool
+  std::uint64_t push = 0;
+  friend bool operator==(const PoolTicket&, const PoolTicket&) = default;
+};
+
+}  // namespace pool_detail
+
+/// An object that knows how to go back to the pool it came from.
+template <typename T>
+class IPoolable {
+ public:
+  virtual ~IPoolable() = default;
+  virtual void Initialize(std::function<void(T&)> returnAction) = 0;
+  virtual void ReturnToPool() = 0;
+
+ private:
+  template <typename>
+  friend class ObjectPoolVask;
+  pool_detail::PoolTicket poolTicket_;
+};
+
+namespace pool_detail {
 PoolId RegisterPool(void* pool);
 void UnregisterPool(PoolId id);
 /// The pool of a live id; null once it has gone.
@@ -89,7 +113,7 @@ class ObjectPoolVask : public IPool<T> {
         id_(pool_detail::RegisterPool(this)) {
     for (int i = 0; i < numToSpawn; ++i) {
       T& t = MakeOne();
-      pooledObjects.emplace_back(t);
+      Enter(t);
       t.Object().SetActive(false);
     }
   }
@@ -97,18 +121,26 @@ class ObjectPoolVask : public IPool<T> {
   ObjectPoolVask(const ObjectPoolVask&) = delete;
   ObjectPoolVask& operator=(const ObjectPoolVask&) = delete;
 
-  /// How many objects wait on the stack.
-  [[nodiscard]] int PooledCount() const { return static_cast<int>(pooledObjects.size()); }
+  /// How many objects Pull can hand out before it makes a new one.
+  [[nodiscard]] int PooledCount() const {
+    int n = 0;
+    for (const Entry& e : pooledObjects) n += Waiting(e) ? 1 : 0;
+    return n;
+  }
 
   /// The object pushed last (a new one when none is left), switched on and bound to this pool;
   /// the pull callback sees it before anything else touches it.
   T& Pull() override {
     T* t = nullptr;
     while (!t && !pooledObjects.empty()) {
-      t = pooledObjects.back().Get();  // null for an object destroyed while pooled
+      if (Waiting(pooledObjects.back())) t = pooledObjects.back().object.Get();
       pooledObjects.pop_back();
     }
-    if (!t) t = &MakeOne();
+    if (t) {
+      t->poolTicket_ = {};
+    } else {
+      t = &MakeOne();
+    }
     t->Object().SetActive(true);
     const pool_detail::PoolId id = id_;
     t->Initialize([id](T& back) {
@@ -137,9 +169,17 @@ class ObjectPoolVask : public IPool<T> {
   }
 
   /// Takes any T (from this pool or not): onto the stack, the push callback, then switched off.
-  /// The caller must not push an object that is already pooled: it would be handed out twice.
+  /// One that waits here already stays where it is (it is only switched off again); one that
+  /// waits in another pool leaves that one.
   void Push(T& t) override {
-    pooledObjects.emplace_back(t);
+    // Its ticket names this pool only while its entry is on the stack: a Pull clears it, a push
+    // elsewhere replaces it.
+    if (t.poolTicket_.pool == id_) {
+      const pool_detail::PushScope scope(&t);
+      t.Object().SetActive(false);
+      return;
+    }
+    Enter(t);
     if (pushObject) pushObject(t);
     // Switching it off runs its return hook, which must not push it a second time.
     const pool_detail::PushScope scope(&t);
@@ -147,12 +187,30 @@ class ObjectPoolVask : public IPool<T> {
   }
 
  protected:
+  /// A stack entry: the object and the ticket its push gave it.
+  struct Entry {
+    engine::Ref<T> object;
+    std::uint64_t push = 0;
+  };
+
   Callback pullObject;
   Callback pushObject;
-  std::vector<engine::Ref<T>> pooledObjects;  // the top is the back
+  std::vector<Entry> pooledObjects;  // the top is the back; stale entries are skipped
   engine::ObjectTemplate objectTemplate;
 
  private:
+  /// Whether the entry's object can be handed out: alive, not going at the end of the frame, and
+  /// waiting by this very push.
+  [[nodiscard]] bool Waiting(const Entry& e) const {
+    const T* t = e.object.Get();
+    return t && !t->Object().IsDestroyQueued() &&
+           t->poolTicket_ == pool_detail::PoolTicket{id_, e.push};
+  }
+  void Enter(T& t) {
+    t.poolTicket_ = {id_, ++pushes_};
+    pooledObjects.push_back({engine::Ref<T>(t), pushes_});
+  }
+
   T& MakeOne() {
     engine::SceneObject& o = pool_detail::BuildCopy(objectTemplate);
     T* t = o.GetComponent<T>();
@@ -161,6 +219,7 @@ class ObjectPoolVask : public IPool<T> {
   }
 
   pool_detail::PoolId id_;
+  std::uint64_t pushes_ = 0;
 };
 
 }  // namespace hopfill
