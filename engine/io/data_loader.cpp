@@ -243,10 +243,11 @@ std::string DataLoader::Resolve(const std::string& relative) const {
   const fs::path path = fs::path(dataDir_) / relative;
   // A name that stays inside the folder may still reach outside it through a symbolic link (of
   // the file or of a folder on the way): where the links lead must be inside too.
-  std::error_code ec;
+  // A path that cannot be followed (a loop of links) is left to the read, which names it.
+  std::error_code ec, rootEc;
   const fs::path real = fs::weakly_canonical(path, ec);
-  const fs::path root = fs::weakly_canonical(dataDir_, ec);
-  if (!ec) {
+  const fs::path root = fs::weakly_canonical(dataDir_, rootEc);
+  if (!ec && !rootEc) {
     const fs::path rel = real.lexically_relative(root);
     if (rel.empty() || *rel.begin() == "..") {
       throw DataFileError(fmt::format(
@@ -537,6 +538,20 @@ DataLoader::CheckedFile& DataLoader::ReadChecked(const std::string& file, FileKi
 // ---- scenes ---------------------------------------------------------------------------------
 
 std::vector<SceneEntry> DataLoader::LoadSceneList(const std::string& file) {
+  const std::vector<std::string> sceneFiles = ReadSceneList(file);
+  std::vector<SceneEntry> entries;
+  for (std::size_t i = 0; i < sceneFiles.size(); ++i) {
+    SceneEntry e = LoadSceneFile(sceneFiles[i]);
+    const std::string sceneFile = sceneFiles[i];
+    e.build = [this, sceneFile](Engine&, Scene& scene) { BuildScene(sceneFile, scene); };
+    e.steps = [this, sceneFile](Engine&, Scene& scene) { return SceneSteps(sceneFile, scene); };
+    sceneFiles_[static_cast<int>(i)] = sceneFile;
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+std::vector<std::string> DataLoader::ReadSceneList(const std::string& file) {
   std::string text;
   const Json doc = ReadJsonFile(Resolve(file), file, &text);
   std::vector<std::string> sceneFiles;
@@ -559,16 +574,7 @@ std::vector<SceneEntry> DataLoader::LoadSceneList(const std::string& file) {
   } catch (const DataError& e) {
     Refuse(file, text, e);
   }
-  std::vector<SceneEntry> entries;
-  for (std::size_t i = 0; i < sceneFiles.size(); ++i) {
-    SceneEntry e = LoadSceneFile(sceneFiles[i]);
-    const std::string sceneFile = sceneFiles[i];
-    e.build = [this, sceneFile](Engine&, Scene& scene) { BuildScene(sceneFile, scene); };
-    e.steps = [this, sceneFile](Engine&, Scene& scene) { return SceneSteps(sceneFile, scene); };
-    sceneFiles_[static_cast<int>(i)] = sceneFile;
-    entries.push_back(std::move(e));
-  }
-  return entries;
+  return sceneFiles;
 }
 
 void DataLoader::InstallSceneList(const std::string& file) {

@@ -48,6 +48,9 @@ class DataLoader {
   /// Reads the scene list and checks every scene it names (and their templates, images and
   /// assets). Throws DataFileError; on success the entries build from the checked files.
   [[nodiscard]] std::vector<SceneEntry> LoadSceneList(const std::string& file = "scenes.json");
+  /// Reads and checks the scene list alone: the scene files it names, in order, none of them
+  /// read yet. Throws DataFileError for anything LoadSceneList refuses in the list itself.
+  [[nodiscard]] std::vector<std::string> ReadSceneList(const std::string& file = "scenes.json");
   /// LoadSceneList, then hands the list to the engine.
   void InstallSceneList(const std::string& file = "scenes.json");
   /// Reads and checks one scene file; the entry builds it. Throws DataFileError.

@@ -358,6 +358,8 @@ bool ReadRegularFile(const std::string& path, std::string& content, std::string&
     if (errno == ENOENT || errno == ENOTDIR) {
       if (missing) *missing = true;
       reason = "the file does not exist";
+    } else if (errno == ELOOP) {
+      reason = "it is a loop of symbolic links (or a chain too long to follow), not a file";
     } else {
       reason = "the file cannot be read: " + ErrnoText(errno);
     }

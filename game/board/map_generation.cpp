@@ -73,9 +73,11 @@ void MapGeneration::CreateTiles() {
     }
   }
   if (unmatched > 0) {
-    engine::Log::Warning("{}: {} pixel{} match no tile colour and leave holes; the first is at "
+    engine::Log::Warning("{}: {} pixel{} match{} no tile colour and leave{} {}; the first is at "
                          "({}, {})",
-                         mapName, unmatched, unmatched == 1 ? "" : "s", firstX, firstY);
+                         mapName, unmatched, unmatched == 1 ? "" : "s", unmatched == 1 ? "es" : "",
+                         unmatched == 1 ? "s" : "", unmatched == 1 ? "a hole" : "holes", firstX,
+                         firstY);
   }
   GenerateMap();
 }

@@ -59,41 +59,51 @@ class Checker {
     loader_ = std::make_unique<engine::DataLoader>(engine_, registry_, dataDir);
   }
 
+  // The data assets the game loads before any scene: what it refuses there stops it.
+  void CheckAssets() {
+    try {
+      loader_->LoadAllAssets();
+    } catch (const engine::DataFileError& e) {
+      Add("assets.json", e.what());
+    }
+  }
+
   void CheckSceneList() {
     const std::string list = "scenes.json";
+    // The list itself as the game reads it: what it refuses, with its own line.
+    std::vector<std::string> files;
     std::string text;
-    engine::Json doc;
     try {
-      doc = engine::ReadJsonFile(loader_->Resolve(list), list, &text);
+      files = loader_->ReadSceneList(list);
+      (void)engine::ReadJsonFile(loader_->Resolve(list), list, &text);
     } catch (const engine::DataFileError& e) {
       Add(list, e.what());
       return;
     }
-    if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
-      Add(list, fmt::format("{}: expected {{\"scenes\": [\"scenes/logo.json\", ...]}}", list));
-      return;
-    }
-    const engine::Json& scenes = doc["scenes"];
-    if (scenes.size() < 3) {
+    if (files.size() < 3) {
       AddAt(list, text, "/scenes",
             fmt::format("the list has {} scene{}; game scenes start at index 2 (0 is the logo "
                         "scene, 1 the loading scene)",
-                        scenes.size(), scenes.size() == 1 ? "" : "s"));
+                        files.size(), files.size() == 1 ? "" : "s"));
     }
-    for (std::size_t i = 0; i < scenes.size(); ++i) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const std::string& file = files[i];
       const std::string pointer = fmt::format("/scenes/{}", i);
-      if (!scenes[i].is_string()) {
-        AddAt(list, text, pointer, "expected the file name of a scene");
+      std::string path;
+      try {
+        path = loader_->Resolve(file);  // a link that leads out of the data folder is refused
+      } catch (const engine::DataFileError& e) {
+        Add(file, e.what());
         continue;
       }
-      const std::string file = scenes[i].get<std::string>();
-      std::error_code ec;
-      if (!engine::DataLoader::SafeRelativePath(file)) {
-        AddAt(list, text, pointer, fmt::format("\"{}\" is not a file name inside the data folder", file));
-        continue;
-      }
-      if (!fs::is_regular_file(fs::path(dataDir_) / file, ec)) {
-        AddAt(list, text, pointer, fmt::format("the scene {} does not exist", file));
+      // A name the list gives that is no readable file is pointed at in the list, named as what
+      // it is (a folder, a pipe, a loop of links), as the game would name it.
+      std::string content, reason;
+      bool missing = false;
+      if (!engine::ReadRegularFile(path, content, reason, engine::kMaxDataFileBytes, &missing)) {
+        AddAt(list, text, pointer,
+              missing ? fmt::format("the scene {} does not exist", file)
+                      : fmt::format("the scene {} cannot be used: {}", file, reason));
         continue;
       }
       CheckScene(file, /*game=*/i >= 2);
@@ -130,7 +140,11 @@ class Checker {
   }
 
  private:
+  // One line per problem: an asset that the index and a scene both name is refused once.
   void Add(const std::string& file, std::string line) {
+    for (const LevelProblem& p : report_.problems) {
+      if (p.line == line) return;
+    }
     report_.problems.push_back({file, std::move(line)});
   }
   void AddAt(const std::string& file, const std::string& text, const std::string& pointer,
@@ -152,6 +166,7 @@ LevelCheckReport CheckLevels(const std::string& dataDir, const std::string& scen
   ScratchFolders scratch;
   {
     Checker checker(dataDir, report);
+    checker.CheckAssets();
     if (sceneFile.empty()) {
       checker.CheckSceneList();
     } else {

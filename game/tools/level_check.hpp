@@ -8,8 +8,9 @@
 //
 // ("file: what is wrong" when there is no place in the file to point at).
 //
-// What it looks at, beyond what loading a data file already refuses:
-//   the scene list: every file it names exists and loads; at least one game scene;
+// Everything the game refuses when it starts on the data folder (the asset index and its assets,
+// the scene list, every scene) is reported with the game's own line. Beyond that it looks at:
+//   the scene list: every file it names is a file (said at its entry); at least one game scene;
 //   the board: one MapGeneration and one TileManager; the map's size is the board's size (either
 //     way); every map pixel is a tile colour; a red start tile exists; the builder's palette has a
 //     colour for every kind on the board and for every character's colour (and white and its
@@ -18,8 +19,10 @@
 //     no wall), a start that names a step, a mask for every stage at least as large as the board,
 //     dash entries that name steps and come in route order, a death cell on the board, and
 //     recording switched off;
-//   the fill preview: a position for every fill, colours the palettes have; the analyser: an image
-//     of the board's size.
+//   the goal: on the board, on floor, and a cell where a slide from the start comes to rest;
+//   the fill preview: a position for every fill, colours the palettes have, and (the export) a
+//     registry colour for every kind on the map; the analyser: an image at least the board's
+//     size, of tile colours only, whose first column and row are walls or the checked colour.
 //
 // Nothing is written: save files and settings go to a temporary folder while the scenes are built.
 #include <string>

@@ -1,6 +1,7 @@
 #include "game/tools/level_check_rules.hpp"
 
 #include <cmath>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "game/board/map_generation.hpp"
 #include "game/board/palette.hpp"
 #include "game/board/tile_manager.hpp"
+#include "game/flow/level_goal.hpp"
 #include "game/movers/recorded_player.hpp"
 #include "game/tools/fake_fill.hpp"
 #include "game/tools/scanline_fill.hpp"
@@ -48,20 +50,6 @@ std::string Cell(const engine::Vec2& v) { return fmt::format("({}, {})", v.x, v.
 
 }  // namespace
 
-struct SceneRules::Board {
-  int width = 0;
-  int height = 0;
-  std::vector<std::optional<std::int32_t>> kinds;  // [x * height + y]; nullopt: a hole
-  [[nodiscard]] bool Contains(int x, int y) const {
-    return x >= 0 && y >= 0 && x < width && y < height;
-  }
-  [[nodiscard]] std::optional<std::int32_t> KindAt(int x, int y) const {
-    if (!Contains(x, y)) return std::nullopt;
-    return kinds[static_cast<std::size_t>(x) * static_cast<std::size_t>(height) +
-                 static_cast<std::size_t>(y)];
-  }
-};
-
 SceneRules::SceneRules(engine::Engine& engine, engine::DataLoader& loader, std::string file,
                        std::string text, engine::Json doc)
     : engine_(engine),
@@ -95,8 +83,12 @@ void SceneRules::Run() {
   for (const RecordedPlayer* p : engine_.FindObjectsOfType<RecordedPlayer>()) {
     CheckCharacter(*p, builder, registry, board);
   }
-  for (const FakeFill* f : engine_.FindObjectsOfType<FakeFill>()) CheckPreview(*f, builder, board);
+  const auto previews = engine_.FindObjectsOfType<FakeFill>();
+  for (const FakeFill* f : previews) CheckPreview(*f, builder, board);
+  // The export is the fill preview's: only a scene with one can write the board out.
+  if (registry && !previews.empty()) CheckExport(*registry, board);
   for (const ScanlineFill* s : engine_.FindObjectsOfType<ScanlineFill>()) CheckAnalyser(*s, board);
+  for (const LevelGoal* g : engine_.FindObjectsOfType<LevelGoal>()) CheckGoal(*g, board);
 }
 
 void SceneRules::CheckBoard(const MapGeneration& b, const TileManager* registry, Board& board) {
@@ -121,7 +113,6 @@ void SceneRules::CheckBoard(const MapGeneration& b, const TileManager* registry,
   }
   int unmatched = 0;
   int firstX = -1, firstY = -1;
-  bool red = false;
   std::set<std::int32_t> kinds;
   std::pair<int, int> firstOfKind[6];
   for (int x = 0; x < std::min(board.width, map->Width()); ++x) {
@@ -137,16 +128,18 @@ void SceneRules::CheckBoard(const MapGeneration& b, const TileManager* registry,
         continue;
       }
       if (kinds.insert(*kind).second) firstOfKind[*kind] = {x, y};
-      red |= *kind == kRed;
+      if (*kind == kRed && !board.start) board.start = std::pair(x, y);
     }
   }
   if (unmatched > 0) {
     Report(b, "mapTexture", "",
-           fmt::format("{} pixel{} of the map {} match no tile colour (they would be holes); the "
-                       "first is at ({}, {})",
-                       unmatched, unmatched == 1 ? "" : "s", mapName, firstX, firstY));
+           fmt::format("{} pixel{} of the map {} match{} no tile colour ({}); the first is at "
+                       "({}, {})",
+                       unmatched, unmatched == 1 ? "" : "s", mapName, unmatched == 1 ? "es" : "",
+                       unmatched == 1 ? "it would be a hole" : "they would be holes", firstX,
+                       firstY));
   }
-  if (!red && board.width > 0 && board.height > 0) {
+  if (!board.start && board.width > 0 && board.height > 0) {
     Report(b, "mapTexture", "",
            fmt::format("the map {} has no red (FF 00 00) start tile: no sliding player is placed",
                        mapName));
@@ -331,17 +324,67 @@ void SceneRules::CheckPreview(const FakeFill& f, const MapGeneration& builder, c
   }
 }
 
+void SceneRules::CheckExport(const TileManager& registry, const Board& board) {
+  // Each kind once, at the first cell that has it.
+  std::map<std::int32_t, std::pair<int, int>> missing;
+  for (int x = 0; x < board.width; ++x) {
+    for (int y = 0; y < board.height; ++y) {
+      const auto kind = board.KindAt(x, y);
+      if (kind && !PaletteEntry(registry.colors, *kind)) missing.emplace(*kind, std::pair(x, y));
+    }
+  }
+  for (const auto& [kind, at] : missing) {
+    Report(registry, "colors", "",
+           fmt::format("the TileManager's palette has {} colour{}, too few for kind {} on the map "
+                       "at ({}, {}): the PNG export cannot write it",
+                       registry.colors.size(), registry.colors.size() == 1 ? "" : "s", Kind(kind),
+                       at.first, at.second));
+  }
+}
+
 void SceneRules::CheckAnalyser(const ScanlineFill& s, const Board& board) {
-  if (!s.tileSetSprite) {
+  const engine::Texture* image = s.tileSetSprite.get();
+  if (!image) {
     Report(s, "tileSetSprite", "", "the analyser has no image to analyse (tileSetSprite)");
     return;
   }
-  if (s.tileSetSprite->Width() != board.width || s.tileSetSprite->Height() != board.height) {
+  const std::string name = ImageName(image);
+  if (image->Width() < board.width || image->Height() < board.height) {
     Report(s, "tileSetSprite", "",
-           fmt::format("the analyser's image {} is {} x {} but the board is {} x {}: the board "
-                       "would refuse its grid",
-                       ImageName(s.tileSetSprite.get()), s.tileSetSprite->Width(),
-                       s.tileSetSprite->Height(), board.width, board.height));
+           fmt::format("the analyser's image {} is {} x {}, smaller than the {} x {} board: the "
+                       "board would refuse its grid",
+                       name, image->Width(), image->Height(), board.width, board.height));
+  }
+  // What the pass cannot check: an empty cell, and a tile of the first column or row that is
+  // neither a wall nor the checked colour (its lower or left neighbour is off the grid).
+  const auto checked = static_cast<std::int32_t>(s.colorIDToCheckEnum);
+  int holes = 0, edges = 0;
+  std::pair<int, int> firstHole, firstEdge;
+  for (int x = 0; x < image->Width(); ++x) {
+    for (int y = 0; y < image->Height(); ++y) {
+      const auto kind = KindOfMapColor(image->GetPixel(x, y));
+      if (!kind) {
+        if (holes++ == 0) firstHole = {x, y};
+      } else if ((x == 0 || y == 0) && *kind != kWall && *kind != checked) {
+        if (edges++ == 0) firstEdge = {x, y};
+      }
+    }
+  }
+  if (holes > 0) {
+    Report(s, "tileSetSprite", "",
+           fmt::format("{} pixel{} of the analyser's image {} match{} no tile colour: the pass "
+                       "cannot check {}; the first is at ({}, {})",
+                       holes, holes == 1 ? "" : "s", name, holes == 1 ? "es" : "",
+                       holes == 1 ? "it" : "them", firstHole.first, firstHole.second));
+  }
+  if (edges > 0) {
+    Report(s, "tileSetSprite", "",
+           fmt::format("{} tile{} of the first column or row of the analyser's image {} {} "
+                       "neither a wall nor the checked colour {}: the pass cannot check {}; the "
+                       "first is at ({}, {})",
+                       edges, edges == 1 ? "" : "s", name, edges == 1 ? "is" : "are",
+                       Kind(checked), edges == 1 ? "it" : "them", firstEdge.first,
+                       firstEdge.second));
   }
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // The rules a built game scene must follow, for the level checker (level_check.hpp).
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -15,9 +18,28 @@ class TileManager;
 class RecordedPlayer;
 class FakeFill;
 class ScanlineFill;
+class LevelGoal;
 
 class SceneRules {
  public:
+  /// The board as the map builds it, for the rules that follow the ball or a character.
+  struct Board {
+    int width = 0;
+    int height = 0;
+    std::vector<std::optional<std::int32_t>> kinds;  // [x * height + y]; nullopt: a hole
+    std::optional<std::pair<int, int>> start;         // the first red tile, where the ball starts
+    [[nodiscard]] bool Contains(int x, int y) const {
+      return x >= 0 && y >= 0 && x < width && y < height;
+    }
+    [[nodiscard]] std::optional<std::int32_t> KindAt(int x, int y) const {
+      if (!Contains(x, y)) return std::nullopt;
+      return kinds[static_cast<std::size_t>(x) * static_cast<std::size_t>(height) +
+                   static_cast<std::size_t>(y)];
+    }
+    /// Whether the ball may enter [x, y]: on the board, a tile, not a wall.
+    [[nodiscard]] bool Enterable(int x, int y) const;
+  };
+
   /// `file`, `text` and `doc`: the scene file the active scene of `engine` was built from.
   SceneRules(engine::Engine& engine, engine::DataLoader& loader, std::string file, std::string text,
              engine::Json doc);
@@ -27,8 +49,11 @@ class SceneRules {
   [[nodiscard]] std::vector<std::string> TakeLines() { return std::move(lines_); }
 
  private:
-  struct Board;
   void CheckBoard(const MapGeneration& builder, const TileManager* registry, Board& board);
+  /// The export writes each kind on the map through the registry's palette.
+  void CheckExport(const TileManager& registry, const Board& board);
+  /// A goal the ball can come to rest on after a slide.
+  void CheckGoal(const LevelGoal& goal, const Board& board);
   void CheckCharacter(const RecordedPlayer& p, const MapGeneration& builder,
                       const TileManager* registry, const Board& board);
   void CheckRoute(const RecordedPlayer& p, const Board& board);

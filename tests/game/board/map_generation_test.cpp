@@ -65,7 +65,7 @@ TEST_P(MapPixel, DecodesByExactColour) {
     const auto warnings = Warnings(w);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].text,
-              "levels/test/map.png: 1 pixel match no tile colour and leave holes; the first is at "
+              "levels/test/map.png: 1 pixel matches no tile colour and leaves a hole; the first is at "
               "(1, 0)");
   } else {
     ASSERT_NE(t, nullptr);
