@@ -87,10 +87,12 @@ void MapGeneration::GenerateMapCall(std::shared_ptr<TileGrid> grid) {
     engine::Log::Error("{}: GenerateMapCall got no grid; the board stays as it was", Object().Name());
     return;
   }
+  // A larger grid is taken whole: the cells past the tile objects have nothing to show them, and
+  // the sliding player stays on the board. A smaller one would leave tile objects without tiles.
   if (instantiatedTiles &&
-      (grid->Width() != instantiatedTiles->Width() || grid->Height() != instantiatedTiles->Height())) {
-    engine::Log::Error("{}: GenerateMapCall got a {} x {} grid for a {} x {} board; the board stays "
-                       "as it was",
+      (grid->Width() < instantiatedTiles->Width() || grid->Height() < instantiatedTiles->Height())) {
+    engine::Log::Error("{}: GenerateMapCall got a {} x {} grid for a {} x {} board, smaller than "
+                       "the board; the board stays as it was",
                        Object().Name(), grid->Width(), grid->Height(), instantiatedTiles->Width(),
                        instantiatedTiles->Height());
     return;

@@ -46,8 +46,9 @@ class MapGeneration : public engine::Component {
   void OnCreate() override;
   void OnStart() override;
 
-  /// Takes `grid` as the board's grid and runs the layout pass. A grid of another shape than the
-  /// tile objects' is refused with an error line (the layout pass would pair cells wrongly).
+  /// Takes `grid` as the board's grid and runs the layout pass. A grid at least the tile objects'
+  /// size is taken whole (from then on the board and the registry work on it; its cells past the
+  /// tile objects have none to show them); a smaller one is refused with an error line.
   void GenerateMapCall(std::shared_ptr<TileGrid> grid);
   /// The layout pass: colour, name, the player on the first red tile, walls raised one unit from
   /// where they stand; empty cells hidden. Then the registry gets the same two grids.

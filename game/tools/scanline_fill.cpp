@@ -64,8 +64,8 @@ void ScanlineFill::CreateTiles() {
                          Object().Transform().Path());
     return;
   }
-  // Refused with an error line when the image's size is not the board's: the layout pass would
-  // pair cells with the wrong tile objects.
+  // Refused with an error line when the image is smaller than the board; a larger one becomes the
+  // board's grid whole.
   builder->GenerateMapCall(tiles);
 }
 

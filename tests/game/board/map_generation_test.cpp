@@ -180,11 +180,11 @@ TEST(MapGeneration, BuilderRegistryAndPlayerShareOneGridOfTheSameTiles) {
 TEST(MapGeneration, BadSetUpIsReportedAndLeavesTheBoardAsItWas) {
   BoardWorld w;
   MapGeneration& b = w.Build({"..", "R."});
-  auto wrong = std::make_shared<hopfill::TileGrid>(3, 2);
+  auto wrong = std::make_shared<hopfill::TileGrid>(3, 1);
   b.GenerateMapCall(wrong);
   EXPECT_NE(b.tiles, wrong);
-  EXPECT_EQ(w.CountLog("Board: GenerateMapCall got a 3 x 2 grid for a 2 x 2 board; the board stays as "
-                       "it was"),
+  EXPECT_EQ(w.CountLog("Board: GenerateMapCall got a 3 x 1 grid for a 2 x 2 board, smaller than the "
+                       "board; the board stays as it was"),
             1);
   // A palette too short for a kind on the board: said once, nothing out of range.
   BoardWorld w2;

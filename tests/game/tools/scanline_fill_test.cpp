@@ -92,6 +92,33 @@ TEST(ScanlineFill, StartHandsTheGridToTheBoardAndCopiesTheImage) {
   EXPECT_EQ(w.ViewAt(2, 1)->ShownColor(), w.builder->colors[4]);
 }
 
+TEST(ScanlineFill, AnImageLargerThanTheBoardGivesTheBoardItsGridAndASmallerOneIsRefused) {
+  ToolsWorld w;
+  w.AddBoard(board_test::MapImage({"..", "R."}));
+  auto& a = w.Engine().CreateObject("Analyser").AddComponent<hopfill::ScanlineFill>();
+  w.analyser = &a;
+  a.tileSetSprite = board_test::MapImage({"#B.", "#.#", "R##"});
+  a.colors = hopfill::DefaultRegistryPalette();
+  a.colorIDToCheckEnum = ColorID::blue;
+  w.Step();
+  EXPECT_EQ(w.builder->tiles, a.tiles);
+  EXPECT_EQ(w.registry->tiles, a.tiles);
+  EXPECT_EQ(w.ObjectAt(0, 1)->Transform().Position().y, 1.0f) << "a wall of the analyser's grid";
+  w.TickFill();  // the pass runs over the whole of its grid, past the board's tile objects
+  EXPECT_TRUE(HasMarkerAt(w.Markers(), 1, 2));
+  EXPECT_EQ(w.CountLog("GenerateMapCall"), 0);
+
+  ToolsWorld small;
+  small.AddBoard(board_test::MapImage({"...", "R.."}));
+  auto& b = small.Engine().CreateObject("Analyser").AddComponent<hopfill::ScanlineFill>();
+  b.tileSetSprite = board_test::MapImage({"#B", "R#"});
+  small.Step();
+  EXPECT_NE(small.builder->tiles, b.tiles);
+  EXPECT_EQ(small.CountLog("Board: GenerateMapCall got a 2 x 2 grid for a 3 x 2 board, smaller "
+                           "than the board; the board stays as it was"),
+            1);
+}
+
 TEST(ScanlineFill, ARegionFillsUpAndToTheRightInOnePassAndTheTextureIsRepainted) {
   ToolsWorld w;
   // A closed room whose bottom-left corner touches blue: the scan carries the colour up each
