@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace hopfill {
 
@@ -13,6 +14,12 @@ std::optional<std::int32_t> KindOfMapColor(const engine::Color& c) {
     if (engine::ColorsMatch(c, kTable[i])) return static_cast<std::int32_t>(i);
   }
   return std::nullopt;
+}
+
+std::string KindText(std::int32_t kind) {
+  static const char* const kNames[] = {"white", "black", "red", "blue", "green", "yellow"};
+  const bool known = kind >= 0 && kind < static_cast<std::int32_t>(std::size(kNames));
+  return std::to_string(kind) + " (" + (known ? kNames[kind] : "unknown") + ")";
 }
 
 Palette DefaultRegistryPalette() {

@@ -2,6 +2,7 @@
 // How colours become tile kinds and back.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/color.hpp"
@@ -17,6 +18,9 @@ using Palette = std::vector<engine::Color>;
 /// The kind a map pixel stands for, compared by colour match in the order white, black, red,
 /// blue, green, yellow; nullopt for any other colour (a transparent pixel included).
 [[nodiscard]] std::optional<std::int32_t> KindOfMapColor(const engine::Color& c);
+
+/// A kind as messages name it: "3 (blue)"; "7 (unknown)" for a value no ColorID has.
+[[nodiscard]] std::string KindText(std::int32_t kind);
 
 /// The registry's palette as constructed: white, black, red, green, blue, yellow (green at 3 and
 /// blue at 4, unlike the kinds).

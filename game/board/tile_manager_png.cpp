@@ -1,6 +1,8 @@
 // The board's PNG export for the fill preview: kept apart from the registry's core, since only the
 // level-design tools reach it.
 #include <filesystem>
+#include <map>
+#include <string>
 #include <system_error>
 
 #include "engine/core/log.hpp"
@@ -8,6 +10,7 @@
 #include "engine/io/paths.hpp"
 #include "engine/io/png.hpp"
 #include "engine/routine/routine.hpp"
+#include "game/board/palette.hpp"
 #include "game/board/tile_manager.hpp"
 #include "game/tools/fake_fill.hpp"
 
@@ -19,7 +22,9 @@ constexpr const char* kExportFile = "/04_Prefabs/_LevelDesign/FakeFill/FakeFill.
 
 // The picture is upright: grid row 0 is the image's bottom row, as in the map image. It takes
 // mapSprite's size (the grid's when there is none); cells outside the picture are left out.
-engine::Texture ExportImage(const TileManager& registry) {
+// `unwritten` counts, by kind, the tiles the registry's palette has no colour for (left
+// transparent).
+engine::Texture ExportImage(const TileManager& registry, std::map<std::int32_t, int>& unwritten) {
   const TileGrid& grid = *registry.tiles;
   const int w = registry.mapSprite ? registry.mapSprite->Width() : grid.Width();
   const int h = registry.mapSprite ? registry.mapSprite->Height() : grid.Height();
@@ -28,11 +33,26 @@ engine::Texture ExportImage(const TileManager& registry) {
     for (int y = 0; y < grid.Height(); ++y) {
       const Tile* t = grid.At(x, y);
       if (!t) continue;  // a hole stays transparent
-      if (auto c = PaletteEntry(registry.colors, t->ID)) image.SetPixel(x, y, *c);
+      if (auto c = PaletteEntry(registry.colors, t->ID)) {
+        image.SetPixel(x, y, *c);
+      } else if (x < w && y < h) {
+        ++unwritten[t->ID];
+      }
     }
   }
   image.Apply();
   return image;
+}
+
+// "kind 3 (blue) and kind 5 (yellow)"
+std::string KindList(const std::map<std::int32_t, int>& kinds) {
+  std::string out;
+  std::size_t i = 0;
+  for (const auto& [kind, count] : kinds) {
+    out += (i == 0 ? "" : i + 1 == kinds.size() ? " and " : ", ") + ("kind " + KindText(kind));
+    ++i;
+  }
+  return out;
 }
 
 bool WriteExport(const TileManager& registry, const std::string& path) {
@@ -41,8 +61,9 @@ bool WriteExport(const TileManager& registry, const std::string& path) {
                        registry.Object().Transform().Path());
     return false;
   }
+  std::map<std::int32_t, int> unwritten;
   try {
-    const engine::Texture image = ExportImage(registry);
+    const engine::Texture image = ExportImage(registry, unwritten);
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     if (ec) throw engine::ImageError(path, "the folder cannot be made: " + ec.message());
@@ -50,6 +71,16 @@ bool WriteExport(const TileManager& registry, const std::string& path) {
   } catch (const engine::ImageError& e) {
     engine::Log::Error("The board could not be exported to {}: {}", path, e.Reason());
     return false;
+  }
+  if (!unwritten.empty()) {
+    int tiles = 0;
+    for (const auto& [kind, count] : unwritten) tiles += count;
+    engine::Log::Warning("The board was written to {} only in part: the TileManager's palette has "
+                         "{} colour{}, none for {}; {} tile{} {} left transparent (0, 0, 0, 0)",
+                         path, registry.colors.size(), registry.colors.size() == 1 ? "" : "s",
+                         KindList(unwritten), tiles, tiles == 1 ? "" : "s",
+                         tiles == 1 ? "is" : "are");
+    return true;
   }
   engine::Log::Info("The board was exported to {}", path);
   return true;

@@ -25,13 +25,6 @@ namespace {
 constexpr std::int32_t kWall = static_cast<std::int32_t>(MapGeneration::ColorID::black);
 constexpr std::int32_t kRed = static_cast<std::int32_t>(MapGeneration::ColorID::red);
 
-const char* KindName(std::int32_t kind) {
-  static const char* const names[] = {"white", "black", "red", "blue", "green", "yellow"};
-  return kind >= 0 && kind < 6 ? names[kind] : "unknown";
-}
-
-std::string Kind(std::int32_t kind) { return fmt::format("{} ({})", kind, KindName(kind)); }
-
 std::vector<std::string> SplitPath(const std::string& path) {
   std::vector<std::string> out;
   std::size_t start = 0;
@@ -149,7 +142,7 @@ void SceneRules::CheckBoard(const MapGeneration& b, const TileManager* registry,
       Report(b, "colors", "",
              fmt::format("the board's palette has {} colour{}, too few for kind {} on the map at "
                          "({}, {})",
-                         b.colors.size(), b.colors.size() == 1 ? "" : "s", Kind(k),
+                         b.colors.size(), b.colors.size() == 1 ? "" : "s", KindText(k),
                          firstOfKind[k].first, firstOfKind[k].second));
     }
   }
@@ -170,13 +163,13 @@ void SceneRules::CheckCharacter(const RecordedPlayer& p, const MapGeneration& bu
   if (static_cast<std::size_t>(colour) >= builder.colors.size()) {
     Report(p, "color", "",
            fmt::format("{} paints in kind {}, which the board's palette ({} colours) lacks", who,
-                       Kind(colour), builder.colors.size()));
+                       KindText(colour), builder.colors.size()));
   }
   if (registry && static_cast<std::size_t>(colour) >= registry->colors.size()) {
     Report(p, "color", "",
            fmt::format("{} claims with kind {}, but the TileManager's palette has {} colours: its "
                        "masks would mark nothing",
-                       who, Kind(colour), registry->colors.size()));
+                       who, KindText(colour), registry->colors.size()));
   }
   if (p.isDeadAfterReplay) {
     const auto death = static_cast<std::int32_t>(p.deathColor);
@@ -184,7 +177,7 @@ void SceneRules::CheckCharacter(const RecordedPlayer& p, const MapGeneration& bu
       Report(p, "deathColor", "",
              fmt::format("{} shows kind {} when it dies, which the board's palette ({} colours) "
                          "lacks",
-                         who, Kind(death), builder.colors.size()));
+                         who, KindText(death), builder.colors.size()));
     }
     if (builder.colors.empty()) {
       Report(p, "isDeadAfterReplay", "",
@@ -337,8 +330,8 @@ void SceneRules::CheckExport(const TileManager& registry, const Board& board) {
     Report(registry, "colors", "",
            fmt::format("the TileManager's palette has {} colour{}, too few for kind {} on the map "
                        "at ({}, {}): the PNG export cannot write it",
-                       registry.colors.size(), registry.colors.size() == 1 ? "" : "s", Kind(kind),
-                       at.first, at.second));
+                       registry.colors.size(), registry.colors.size() == 1 ? "" : "s",
+                       KindText(kind), at.first, at.second));
   }
 }
 
@@ -383,7 +376,7 @@ void SceneRules::CheckAnalyser(const ScanlineFill& s, const Board& board) {
                        "neither a wall nor the checked colour {}: the pass cannot check {}; the "
                        "first is at ({}, {})",
                        edges, edges == 1 ? "" : "s", name, edges == 1 ? "is" : "are",
-                       Kind(checked), edges == 1 ? "it" : "them", firstEdge.first,
+                       KindText(checked), edges == 1 ? "it" : "them", firstEdge.first,
                        firstEdge.second));
   }
 }

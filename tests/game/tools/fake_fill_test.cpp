@@ -156,6 +156,19 @@ TEST_F(Export, TheLKeyWritesTheUprightBoardThroughTheRegistrysPaletteThenAsksFor
   EXPECT_EQ(w.TileAt(2, 1)->ID, 0);
 }
 
+TEST_F(Export, KindsThePaletteLacksAreNamedInAWarningInsteadOfASuccess) {
+  PreviewWorld w({"BY.", "R#Y"}, {"BY.", "R#Y"});
+  w.registry->colors.resize(3);  // white, black, red
+  w.registry->GeneratePNG(*w.fake);
+  w.Step();
+  for (const auto& l : w.LogLines()) EXPECT_EQ(l.text.rfind("The board was exported", 0), std::string::npos);
+  EXPECT_EQ(w.CountLog("The board was written to " + dir + kExport +
+                       " only in part: the TileManager's palette has 3 colours, none for kind 3 "
+                       "(blue) and kind 5 (yellow); 3 tiles are left transparent (0, 0, 0, 0)"),
+            1);
+  EXPECT_EQ(engine::LoadPng(dir + kExport).GetPixel(0, 1), engine::Color(0, 0, 0, 0));
+}
+
 TEST_F(Export, AFailedWriteNamesThePathAndThePreviewStillRuns) {
   // Where the folder should be, a file stands.
   { std::ofstream(dir + "/04_Prefabs") << "not a folder"; }
