@@ -127,6 +127,10 @@ TweenHandle Tween::Scale(Transform& target, float to, float duration) {
 TweenHandle Tween::Rotate(Transform& target, const Vec3& toDegrees, float duration) {
   return System().Rotate(target, toDegrees, duration);
 }
+
+TweenHandle Tween::RotateWorld(Transform& target, const Vec3& toDegrees, float duration) {
+  return System().RotateWorld(target, toDegrees, duration);
+}
 TweenHandle Tween::Color(Renderer& target, const engine::Color& to, float duration,
                          std::size_t material) {
   return System().Color(target, to, duration, material);

@@ -1,7 +1,8 @@
 #pragma once
-// Tweens: one value of one target (a transform's world position, local scale or local rotation, a
-// renderer's material colour, a UI element's anchored position) driven from a start to an end over
-// a duration with an ease, on scaled game time (stopped while the time scale is 0) or real time.
+// Tweens: one value of one target (a transform's world position, local scale, local or world
+// rotation, a renderer's material colour, a UI element's anchored position) driven from a start to
+// an end over a duration with an ease, on scaled game time (stopped while the time scale is 0) or
+// real time.
 //
 //   engine::Tween::Move(model, p + engine::Vec3(0, 0.3f, 0), 0.2f)
 //       .SetEase(engine::Ease::OutQuad)
@@ -49,6 +50,7 @@ enum class TweenKind : std::uint8_t {
   Position,        // Transform world position, Vec3
   Scale,           // Transform local scale, Vec3
   Rotation,        // Transform local rotation, to Euler angles in degrees, the shortest way
+  WorldRotation,   // Transform world rotation, the same way
   Color,           // a Renderer's own material colour
   AnchoredPosition,  // RectTransform anchored position, Vec2
 };
@@ -139,6 +141,9 @@ class Tween {
   static TweenHandle Scale(Transform& target, float to, float duration);
   /// Turns the transform's local rotation to the Euler angles `toDegrees` by the shortest way.
   static TweenHandle Rotate(Transform& target, const Vec3& toDegrees, float duration);
+  /// Turns the transform's world rotation (whatever its parents' turn) to `toDegrees` by the
+  /// shortest way; From() gives world angles too.
+  static TweenHandle RotateWorld(Transform& target, const Vec3& toDegrees, float duration);
   /// Blends the colour of the renderer's own material `material` (GetMaterial) to `to`.
   static TweenHandle Color(Renderer& target, const engine::Color& to, float duration,
                            std::size_t material = 0);

@@ -23,12 +23,18 @@ void FromQuat(const Quat& q, float* v) {
   v[3] = q.z;
 }
 
+// The two rotation kinds turn the shortest way between quaternions.
+bool IsTurn(TweenKind kind) {
+  return kind == TweenKind::Rotation || kind == TweenKind::WorldRotation;
+}
+
 int ComponentCount(TweenKind kind) {
   switch (kind) {
     case TweenKind::AnchoredPosition: return 2;
     case TweenKind::Position:
     case TweenKind::Scale: return 3;
     case TweenKind::Rotation:
+    case TweenKind::WorldRotation:
     case TweenKind::Color: return 4;
   }
   return 4;
@@ -136,7 +142,7 @@ TweenHandle TweenSystem::Make(TweenKind kind, void* target, LifeToken life,
   t.state = State::Playing;
   t.realTime = false;
   t.doneThisPlay = false;
-  if (kind == TweenKind::Rotation) PrepareTurn(t);
+  if (IsTurn(kind)) PrepareTurn(t);
   tweenCallbacks_[static_cast<std::size_t>(index)].Reset();
   liveTweens_.push_back(index);
   ++playingTweens_;
@@ -163,6 +169,14 @@ TweenHandle TweenSystem::Rotate(Transform& target, const Vec3& toDegrees, float 
   FromQuat(target.LocalRotation(), from);
   FromQuat(QuatFromEuler(toDegrees), end);
   return Make(TweenKind::Rotation, &target, target.LifeToken(), from, end, duration, 0);
+}
+
+TweenHandle TweenSystem::RotateWorld(Transform& target, const Vec3& toDegrees, float duration) {
+  float from[4];
+  float end[4];
+  FromQuat(target.Rotation(), from);
+  FromQuat(QuatFromEuler(toDegrees), end);
+  return Make(TweenKind::WorldRotation, &target, target.LifeToken(), from, end, duration, 0);
 }
 
 TweenHandle TweenSystem::Color(Renderer& target, const engine::Color& to, float duration,
@@ -258,7 +272,7 @@ void TweenSystem::SetFrom(const TweenHandle& h, const float* values, int count, 
   if (uniform) {
     HOPFILL_ASSERT(t.kind == TweenKind::Scale, "From(float) is only for a scale tween");
     t.from[0] = t.from[1] = t.from[2] = values[0];
-  } else if (t.kind == TweenKind::Rotation) {
+  } else if (IsTurn(t.kind)) {
     HOPFILL_ASSERT(count == 3, "A rotation tween starts From(Vec3) Euler angles in degrees");
     FromQuat(QuatFromEuler(Vec3(values[0], values[1], values[2])), t.from);
     PrepareTurn(t);
@@ -375,7 +389,8 @@ void TweenSystem::Write(const TweenRecord& t, float p) {
           ->SetLocalScale(Vec3(a[0] + (b[0] - a[0]) * p, a[1] + (b[1] - a[1]) * p,
                                a[2] + (b[2] - a[2]) * p));
       break;
-    case TweenKind::Rotation: {
+    case TweenKind::Rotation:
+    case TweenKind::WorldRotation: {
       const float sb = t.turnFlip ? -1.0f : 1.0f;
       float wa, wb;
       if (t.turnInvSin == 0) {  // nearly the same rotation: a straight blend is exact enough
@@ -385,10 +400,15 @@ void TweenSystem::Write(const TweenRecord& t, float p) {
         wa = std::sin((1 - p) * t.turnAngle) * t.turnInvSin;
         wb = std::sin(p * t.turnAngle) * t.turnInvSin * sb;
       }
-      // SetLocalRotation normalises.
-      static_cast<Transform*>(t.target)
-          ->SetLocalRotation(Quat(wa * a[0] + wb * b[0], wa * a[1] + wb * b[1],
-                                  wa * a[2] + wb * b[2], wa * a[3] + wb * b[3]));
+      // Both setters normalise.
+      const Quat q(wa * a[0] + wb * b[0], wa * a[1] + wb * b[1], wa * a[2] + wb * b[2],
+                   wa * a[3] + wb * b[3]);
+      auto* transform = static_cast<Transform*>(t.target);
+      if (t.kind == TweenKind::Rotation) {
+        transform->SetLocalRotation(q);
+      } else {
+        transform->SetRotation(q);
+      }
       break;
     }
     case TweenKind::Color:
@@ -409,6 +429,7 @@ void WriteValue(TweenKind kind, void* target, std::uint16_t material, const floa
     case TweenKind::Position: static_cast<Transform*>(target)->SetPosition(Vec3(v[0], v[1], v[2])); break;
     case TweenKind::Scale: static_cast<Transform*>(target)->SetLocalScale(Vec3(v[0], v[1], v[2])); break;
     case TweenKind::Rotation: static_cast<Transform*>(target)->SetLocalRotation(ToQuat(v)); break;
+    case TweenKind::WorldRotation: static_cast<Transform*>(target)->SetRotation(ToQuat(v)); break;
     case TweenKind::Color:
       static_cast<Renderer*>(target)->GetMaterial(material).color = engine::Color{v[0], v[1], v[2], v[3]};
       break;
@@ -662,7 +683,7 @@ void TweenSystem::ShiftForNextPlay(int sequence) {
     TweenRecord& t = tweens_[static_cast<std::size_t>(c)];
     t.doneThisPlay = false;
     if (q.loopType != LoopType::Incremental) continue;
-    if (t.kind == TweenKind::Rotation) {
+    if (IsTurn(t.kind)) {
       const Quat a = ToQuat(t.from);
       Quat b = ToQuat(t.to);
       if (glm::dot(a, b) < 0) b = -b;  // the same turn the play made: the shortest one

@@ -37,6 +37,7 @@ class TweenSystem {
   TweenHandle Move(Transform& target, const Vec3& to, float duration);
   TweenHandle Scale(Transform& target, const Vec3& to, float duration);
   TweenHandle Rotate(Transform& target, const Vec3& toDegrees, float duration);
+  TweenHandle RotateWorld(Transform& target, const Vec3& toDegrees, float duration);
   TweenHandle Color(Renderer& target, const engine::Color& to, float duration,
                     std::size_t material = 0);
   TweenHandle AnchorPos(RectTransform& target, const Vec2& to, float duration);

@@ -33,7 +33,7 @@ void GenericTweenUI::OnStart() {
                        .SetEase(_animationEase));
   }
   if (_rotChange) {
-    _sequence.Join(engine::Tween::Rotate(Transform(), _startRot, _animationTime)
+    _sequence.Join(engine::Tween::RotateWorld(Transform(), _startRot, _animationTime)
                        .From(_endRot)
                        .SetEase(_animationEase));
   }

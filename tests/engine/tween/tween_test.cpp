@@ -148,6 +148,24 @@ TEST_F(TweenTest, StartsFromTheValueAtCreationOrFromAGivenOneAppliedAtOnce) {
   EXPECT_EQ(tr.LocalScale(), Vec3(0.5f));
 }
 
+TEST_F(TweenTest, AWorldRotationTurnsTheChildWhateverItsParentsTurn) {
+  auto& parent = e.CreateObject("parent").Transform();
+  parent.SetLocalEulerAngles({0, 0, 40});
+  auto& child = e.CreateObject("child", &parent).Transform();
+  Tween::RotateWorld(child, {0, 0, 0}, 1).From(Vec3{0, 0, 100});
+  EXPECT_LT(AngleBetween(child.Rotation(), engine::QuatFromEuler({0, 0, 100})), 1e-3f)
+      << "From() gives world angles";
+  world.Step(8);
+  EXPECT_NEAR(AngleBetween(child.Rotation(), engine::QuatFromEuler({0, 0, 50})), 0, 1e-2f);
+  world.Step(8);
+  EXPECT_NEAR(AngleBetween(child.Rotation(), engine::QuatIdentity()), 0, 1e-3f);
+  EXPECT_NEAR(AngleBetween(child.LocalRotation(), engine::QuatFromEuler({0, 0, -40})), 0, 1e-3f);
+  // Rotate keeps to the local rotation under the same parent.
+  Tween::Rotate(child, {0, 0, 10}, 1);
+  world.Step(16);
+  EXPECT_NEAR(AngleBetween(child.LocalRotation(), engine::QuatFromEuler({0, 0, 10})), 0, 1e-3f);
+}
+
 TEST_F(TweenTest, ScaledTweensStopAtTimeScaleZeroAndRealTimeOnesGoOn) {
   auto& other = e.CreateObject("other").Transform();
   const TweenHandle scaled = Tween::Move(tr, tr.Position() + Vec3(1, 0, 0), 1);

@@ -16,8 +16,9 @@ using ui_test::UiFixture;
 class TweenUi : public UiFixture {
  protected:
   // An element with the tween component, its settings applied before its first frame.
-  hopfill::GenericTweenUI& Element(const engine::Json& settings) {
-    engine::SceneObject& o = E().CreateObject("Element");
+  hopfill::GenericTweenUI& Element(const engine::Json& settings,
+                                   engine::Transform* parent = nullptr) {
+    engine::SceneObject& o = E().CreateObject("Element", parent);
     rect_ = &o.AddComponent<engine::RectTransform>();
     rect_->SetAnchoredPosition({5.0f, 5.0f});
     auto& tween = o.AddComponent<hopfill::GenericTweenUI>();
@@ -79,6 +80,25 @@ TEST_F(TweenUi, TheRotationStartsAtTheEndRotationAndTurnsBackToTheStartRotation)
   EXPECT_NEAR(RotZ(), 45.0f, 3.0f);
   RunFor(0.6f);
   EXPECT_NEAR(RotZ(), 0.0f, 0.01f);
+}
+
+TEST_F(TweenUi, TheRotationIsTheElementsWorldRotationUnderATurnedParent) {
+  engine::SceneObject& panel = E().CreateObject("Panel");
+  panel.Transform().SetLocalEulerAngles({0, 0, 30});
+  Element({{"_posChange", false},
+           {"_rotChange", true},
+           {"_startRot", {0, 0, 0}},
+           {"_endRot", {0, 0, 90}}},
+          &panel.Transform());
+  const auto worldZ = [this] {
+    const float z = rect_->Transform().EulerAngles().z;
+    return z > 180.0f ? z - 360.0f : z;
+  };
+  W().Step();
+  EXPECT_NEAR(worldZ(), 90.0f, 2.0f);
+  RunFor(1.1f);
+  EXPECT_NEAR(worldZ(), 0.0f, 0.01f);
+  EXPECT_NEAR(RotZ(), -30.0f, 0.01f) << "the parent's turn is taken off the element's own";
 }
 
 TEST_F(TweenUi, AYoyoLoopGoesToTheEndAndBackWithoutEnd) {
