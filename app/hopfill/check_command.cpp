@@ -19,13 +19,23 @@ namespace {
 // that exists is taken as it is; otherwise it is a name relative to the data folder.
 std::optional<std::string> InDataFolder(const std::string& file, const std::string& dataDir) {
   std::error_code ec;
-  if (fs::exists(file, ec)) {
-    const fs::path rel =
-        fs::relative(fs::weakly_canonical(file, ec), fs::weakly_canonical(dataDir, ec), ec);
-    if (ec || rel.empty() || *rel.begin() == "..") return std::nullopt;
+  // `path` has its links followed already (all but a last one that cannot be).
+  const auto relative = [&](const fs::path& path) -> std::optional<std::string> {
+    std::error_code rec;
+    const fs::path rel = path.lexically_relative(fs::weakly_canonical(dataDir, rec));
+    if (rec || rel.empty() || *rel.begin() == "..") return std::nullopt;
     return rel.generic_string();
+  };
+  if (fs::exists(file, ec)) return relative(fs::weakly_canonical(file, ec));
+  // A link that cannot be followed (a loop, or one to nothing) is still a name in its folder:
+  // the loader says what is wrong with it.
+  if (fs::is_symlink(fs::symlink_status(file, ec))) {
+    const fs::path p = fs::absolute(file, ec);
+    return relative(fs::weakly_canonical(p.parent_path(), ec) / p.filename());
   }
-  if (engine::DataLoader::SafeRelativePath(file) && fs::is_regular_file(fs::path(dataDir) / file, ec)) {
+  // Anything there, a folder or a pipe too: the loader names what it is.
+  if (engine::DataLoader::SafeRelativePath(file) &&
+      fs::exists(fs::symlink_status(fs::path(dataDir) / file, ec))) {
     return file;
   }
   return std::nullopt;

@@ -55,4 +55,26 @@ TEST_F(CheckCommand, TheShippedDataIsCleanAndABrokenFolderExitsThreeWithOneLineP
   EXPECT_NE(outside.err.find("not a scene file inside the data folder"), std::string::npos);
 }
 
+TEST_F(CheckCommand, AFileThatIsNoSceneIsNamedAsWhatItIs) {
+  const std::string data = tmp + "/data";
+  fs::copy(testing_world::TestData("check/data"), data, fs::copy_options::recursive);
+  fs::create_symlink("loop_b.json", data + "/scenes/loop_a.json");
+  fs::create_symlink("loop_a.json", data + "/scenes/loop_b.json");
+  fs::create_directory(data + "/scenes/folder.json");
+  struct Case {
+    std::string file;
+    std::string says;
+  } cases[] = {
+      {data + "/scenes/loop_a.json",
+       "scenes/loop_a.json: it is a loop of symbolic links (or a chain too long to follow), not a "
+       "file\n"},
+      {"scenes/folder.json", "scenes/folder.json: it is a folder, not a file\n"},
+  };
+  for (const Case& c : cases) {
+    const Checked r = Run({"--check", c.file, "--data", data});
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_EQ(r.out, c.says);
+  }
+}
+
 }  // namespace
