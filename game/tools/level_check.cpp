@@ -75,7 +75,7 @@ class Checker {
     std::string text;
     try {
       files = loader_->ReadSceneList(list);
-      (void)engine::ReadJsonFile(loader_->Resolve(list), list, &text);
+      (void)engine::ReadJsonFile(loader_->Resolve(list), list, &text);  // for the lines' places
     } catch (const engine::DataFileError& e) {
       Add(list, e.what());
       return;

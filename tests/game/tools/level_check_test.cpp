@@ -287,6 +287,9 @@ TEST_F(LevelCheck, EveryRefusalOfTheGameIsReportedWithItsFilePointerAndReason) {
          WriteFile(dir + "/scenes/bad.json", doc.dump(2));
          listNaming("scenes/bad.json")();
        }},
+      {"a scene whose map is no PNG", [&] { WriteFile(dir + "/levels/map.png", "not a png"); }},
+      {"a scene whose template is broken",
+       [&] { WriteFile(dir + "/prefabs/recorded_character.json", R"({"name": 3})"); }},
       {"an asset index that is garbage", [&] { WriteFile(dir + "/assets.json", "\x01\x02 not json"); }},
       {"an asset index of the wrong shape", [&] { WriteFile(dir + "/assets.json", R"({"assets": 7})"); }},
       {"an asset index naming a scene file",
