@@ -148,9 +148,10 @@ class DataLoader::CheckResolver : public DataResolver {
     if (it == declared_->children.end()) return std::vector<std::string>{};
     return it->second;
   }
-  std::shared_ptr<Texture> Image(const std::string& file, std::string& error) override {
+  std::shared_ptr<Texture> Image(const std::string& file, std::int64_t maxPixels,
+                                 std::string& error) override {
     try {
-      return loader_.LoadImage(file);
+      return loader_.LoadImage(file, maxPixels);
     } catch (const DataFileError& e) {
       error = e.what();
       return nullptr;
@@ -857,14 +858,23 @@ void DataLoader::LoadAllAssets() {
   for (const std::string& f : files) (void)LoadAsset(f);
 }
 
-std::shared_ptr<Texture> DataLoader::LoadImage(const std::string& file) {
-  if (auto it = images_.find(file); it != images_.end()) return it->second;
+std::shared_ptr<Texture> DataLoader::LoadImage(const std::string& file, std::int64_t maxPixels) {
+  if (maxPixels <= 0 || maxPixels > kMaxImagePixels) maxPixels = kMaxImagePixels;
+  if (auto it = images_.find(file); it != images_.end()) {
+    // Read before for a use that allows more: this one's limit still holds.
+    const Texture& image = *it->second;
+    if (std::int64_t{image.Width()} * image.Height() > maxPixels) {
+      throw DataFileError(fmt::format("the image {} cannot be read: {}", Quoted(file),
+                                      PixelLimitText(image.Width(), image.Height(), maxPixels)));
+    }
+    return it->second;
+  }
   const std::string path = Resolve(file);
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) throw DataFileError(fmt::format("no image file {}", Quoted(file)));
   std::shared_ptr<Texture> image;
   try {
-    image = std::make_shared<Texture>(LoadPng(path));
+    image = std::make_shared<Texture>(LoadPng(path, maxPixels));
   } catch (const ImageError& e) {
     throw DataFileError(fmt::format("the image {} cannot be read: {}", Quoted(file), e.Reason()));
   }

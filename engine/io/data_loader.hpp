@@ -67,8 +67,11 @@ class DataLoader {
   /// ({"assets": ["save/assets/LevelCounter.json", ...]}) when there is one, else every *.json
   /// file under assets/, in name order. Throws DataFileError.
   void LoadAllAssets();
-  /// The image in a file (read once, then shared). Throws DataFileError.
-  [[nodiscard]] std::shared_ptr<Texture> LoadImage(const std::string& file);
+  /// The image in a file (read once, then shared). Throws DataFileError, also when the image has
+  /// more than `maxPixels` pixels (checked from its header before it is decoded; 0 or more than
+  /// the decoder's limit is the decoder's limit).
+  [[nodiscard]] std::shared_ptr<Texture> LoadImage(const std::string& file,
+                                                   std::int64_t maxPixels = 0);
   // ---- writing back -------------------------------------------------------------------------
   /// Writes the fields of `component` into the data file `file` (a scene or template file holding
   /// the component's object, or a file of the form {"type": T, "fields": {...}}), keeping

@@ -179,8 +179,15 @@ void Paths::ResetOverrides() {
 }
 
 bool Paths::EnsureDir(const std::string& dir) {
+  std::string error;
+  if (MakeDir(dir, error)) return true;
+  Log::Error("{}", error);
+  return false;
+}
+
+bool Paths::MakeDir(const std::string& dir, std::string& error) {
   if (dir.empty()) {
-    Log::Error("Cannot create a folder with an empty name");
+    error = "Cannot create a folder with an empty name";
     return false;
   }
   // Folder by folder rather than create_directories, so the folders made here are private to
@@ -194,8 +201,8 @@ bool Paths::EnsureDir(const std::string& dir) {
     const int err = errno;
     struct stat st {};
     if (err == EEXIST && ::stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-    Log::Error("Cannot create folder {}: {}", prefix,
-               err == EEXIST ? std::string("a file of that name is in the way") : ErrnoText(err));
+    error = "Cannot create folder " + prefix + ": " +
+            (err == EEXIST ? std::string("a file of that name is in the way") : ErrnoText(err));
     return false;
   }
   return true;
@@ -272,8 +279,8 @@ bool WriteInto(const std::string& path, std::string_view content, std::string& e
   return true;
 }
 
-/// Follows `path` through symbolic links (each relative to the folder of the link) to what they
-/// finally name, which need not exist yet. Nullopt, with `error`, for a loop or an unreadable link.
+}  // namespace
+
 std::optional<std::string> FollowLinks(const std::string& path, std::string& error) {
   std::filesystem::path at(path);
   for (int hops = 0; hops < 40; ++hops) {
@@ -290,8 +297,6 @@ std::optional<std::string> FollowLinks(const std::string& path, std::string& err
   error = "cannot write " + path + ": too many symbolic links (a loop?)";
   return std::nullopt;
 }
-
-}  // namespace
 
 bool WriteFileAtomically(const std::string& path, std::string_view content, std::string& error,
                          unsigned mode) {

@@ -211,8 +211,6 @@ std::uint64_t FolderChecksum(const std::string& dir) {
   if (!fs::exists(dir)) return 0;
   std::vector<fs::path> entries;
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
-    // The save folder's lock file is made by every run that uses the folder; it holds nothing.
-    if (e.path().filename() == "hopfill.lock") continue;
     entries.push_back(e.path());
   }
   std::sort(entries.begin(), entries.end());

@@ -131,8 +131,7 @@ TEST_F(SaveToolTest, RefusalsNameTheirFileAndChangeNothingTheyShouldNot) {
   const bool root = ::geteuid() == 0;
   // As root every folder is writable; a read-only folder needs another user.
   const std::string asOther = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
-  auto readOnly = [&](bool keepLockFile) {
-    if (!keepLockFile) fs::remove(save + "/" + hopfill::SaveFolderLock::kFileName);
+  auto readOnly = [&] {
     if (root) {
       for (const auto& e : fs::recursive_directory_iterator(save)) {
         (void)::chown(e.path().c_str(), 65534, 65534);
@@ -187,11 +186,8 @@ TEST_F(SaveToolTest, RefusalsNameTheirFileAndChangeNothingTheyShouldNot) {
        "hopfill-save: the save folder {S} is in use by another game or hopfill-save; try again "
        "when it ends\n",
        false, ""},
-      {"a read-only folder with its lock file", [&] { readOnly(true); }, "get LevelCounter", 0,
-       "5\n", false, asOther},
-      {"a read-only folder without one", [&] { readOnly(false); }, "get LevelCounter", 0,
-       "hopfill-save: The save folder {S} cannot be locked (", false, asOther},
-      {"a save into a read-only folder", [&] { readOnly(true); }, "set LevelCounter 9", 1,
+      {"a read-only folder", readOnly, "get LevelCounter", 0, "5\n", false, asOther},
+      {"a save into a read-only folder", readOnly, "set LevelCounter 9", 1,
        "hopfill-save: Could not create {S}/temp", false, asOther},
   };
   for (const Case& c : cases) {
@@ -204,7 +200,6 @@ TEST_F(SaveToolTest, RefusalsNameTheirFileAndChangeNothingTheyShouldNot) {
       save_test::Probe p;
       p.Initialize("LevelCounter");
       p.Save([](hopfill::BinaryWriter& w) { w.WriteInt32(5); });
-      std::ofstream(save + "/" + hopfill::SaveFolderLock::kFileName);
     }
     if (c.setup) c.setup();
     const std::map<std::string, std::string> names = {{"{S}", save}, {"{W}", work}, {"{F}", file}};
@@ -256,6 +251,14 @@ TEST_F(SaveToolTest, EncryptKeepsLinksPipesAndDevicesWhatTheyAre) {
   ASSERT_EQ(Tool("decrypt '" + dir_ + "/link' '" + dir_ + "/back'").status, 0);
   EXPECT_EQ(save_test::ReadAll(dir_ + "/back"),
             (save_test::Bytes{'p', 'a', 'y', 'l', 'o', 'a', 'd'}));
+  // A chain of links to a missing file: every link stays, the file at its end is made.
+  fs::create_directory(dir_ + "/far");
+  fs::create_symlink("far/second", dir_ + "/first");
+  fs::create_symlink("missing", dir_ + "/far/second");
+  ASSERT_EQ(Tool("encrypt '" + dir_ + "/plain' '" + dir_ + "/first'").status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir_ + "/first"));
+  EXPECT_TRUE(fs::is_symlink(dir_ + "/far/second")) << "a link inside the chain became a file";
+  EXPECT_EQ(fs::file_size(dir_ + "/far/missing"), hopfill::Encryption::ContainerSize(7));
   // A named pipe is written into, not replaced by a file.
   ASSERT_EQ(::mkfifo((dir_ + "/pipe").c_str(), 0600), 0);
   int readerStatus = -1;

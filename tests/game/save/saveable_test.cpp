@@ -201,9 +201,7 @@ TEST_F(SaveFixture, LeftoversOfAnInterruptedRunGoAtInitializeOnlyUnderTheFolderL
     Probe p;
     p.Initialize("Coins");
     std::vector<std::string> expected = others;
-    if (locked) {
-      expected.insert(expected.begin() + 1, hopfill::SaveFolderLock::kFileName);
-    } else {
+    if (!locked) {
       // Without the lock they may be another run's save in progress.
       expected = {name + ".part-a1B2c3", name + ".part-longer1", "notes.txt", "temp" + name};
     }
