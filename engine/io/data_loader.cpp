@@ -243,17 +243,17 @@ std::string DataLoader::Resolve(const std::string& relative) const {
   }
   const fs::path path = fs::path(dataDir_) / relative;
   // A name that stays inside the folder may still reach outside it through a symbolic link (of
-  // the file or of a folder on the way): where the links lead must be inside too.
-  std::error_code ec;
-  const fs::path real = fs::weakly_canonical(path, ec);
-  const fs::path root = fs::weakly_canonical(dataDir_, ec);
-  if (!ec) {
-    const fs::path rel = real.lexically_relative(root);
-    if (rel.empty() || *rel.begin() == "..") {
-      throw DataFileError(fmt::format(
-          "{}: a symbolic link leads to {}, outside the data folder; a data file must stay inside it",
-          relative, real.string()));
-    }
+  // the file or of a folder on the way, also one to a file that does not exist yet, which a
+  // write would make): where the links lead must be inside too.
+  std::string error;
+  const auto real = RealPath(path.string(), error);
+  const auto root = RealPath(dataDir_, error);
+  if (!real || !root) throw DataFileError(fmt::format("{}: {}", relative, error));
+  const fs::path rel = fs::path(*real).lexically_relative(*root);
+  if (rel.empty() || *rel.begin() == "..") {
+    throw DataFileError(fmt::format(
+        "{}: a symbolic link leads to {}, outside the data folder; a data file must stay inside it",
+        relative, *real));
   }
   return path.string();
 }

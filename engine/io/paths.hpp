@@ -54,6 +54,16 @@ class Paths {
 /// the missing file. Nullopt, with `error`, for a loop or an unreadable link.
 [[nodiscard]] std::optional<std::string> FollowLinks(const std::string& path, std::string& error);
 
+/// `path` with every symbolic link in it resolved, those of its folders as well as the file's own,
+/// link by link, as the system would follow them to open or create it; what does not exist yet is
+/// kept as written. Nullopt, with `error`, for a loop or an unreadable link.
+[[nodiscard]] std::optional<std::string> RealPath(const std::string& path, std::string& error);
+
+/// Whether `path`, once RealPath resolves it, lies inside the folder `folder` (also resolved): a
+/// write to it then stays in the folder. False, with `error` saying where it leads, otherwise.
+[[nodiscard]] bool StaysInside(const std::string& folder, const std::string& path,
+                               std::string& error);
+
 /// Makes what was written under the persistent folders durable beyond the process. On the desktop
 /// the fsyncs already did; in the browser the in-memory folder is copied to IndexedDB, so a tab
 /// closed right after a save loses nothing. Every writer of saves or settings calls it.
