@@ -290,6 +290,14 @@ std::vector<std::string> DataLoader::WatchedFiles() const {
   return out;
 }
 
+std::vector<std::string> DataLoader::FilesRead() const {
+  std::vector<std::string> out;
+  for (const std::string& file : WatchedFiles()) out.push_back((fs::path(dataDir_) / file).string());
+  for (const auto& [file, image] : images_) out.push_back((fs::path(dataDir_) / file).string());
+  for (const std::string& file : listsRead_) out.push_back((fs::path(dataDir_) / file).string());
+  return out;
+}
+
 // ---- checking -------------------------------------------------------------------------------
 
 /// Walks a scene or template file twice inside one read context (so every error has its JSON
@@ -538,6 +546,7 @@ DataLoader::CheckedFile& DataLoader::ReadChecked(const std::string& file, FileKi
 // ---- scenes ---------------------------------------------------------------------------------
 
 std::vector<SceneEntry> DataLoader::LoadSceneList(const std::string& file) {
+  listsRead_.insert(file);
   std::string text;
   const Json doc = ReadJsonFile(Resolve(file), file, &text);
   std::vector<std::string> sceneFiles;
@@ -822,6 +831,7 @@ void DataLoader::LoadAllAssets() {
   std::error_code ec;
   const std::string index = "assets.json";
   if (fs::exists(fs::path(dataDir_) / index, ec)) {
+    listsRead_.insert(index);
     std::string text;
     const Json doc = ReadJsonFile(Resolve(index), index, &text);
     try {

@@ -103,6 +103,9 @@ class DataLoader {
   [[nodiscard]] std::string ActiveSceneFile() const;
   /// Every file read so far that live editing watches: scenes, templates and assets.
   [[nodiscard]] std::vector<std::string> WatchedFiles() const;
+  /// Every file read so far, as paths under the data folder: the watched ones, the images, the
+  /// scene list and the asset index.
+  [[nodiscard]] std::vector<std::string> FilesRead() const;
   /// The text and checked document last accepted for a file (null when never read).
   struct CheckedFile {
     std::string text;
@@ -188,6 +191,7 @@ class DataLoader {
   std::map<const Texture*, std::string> imageFiles_;
   std::set<std::string> reading_;  // files being read now, to catch files that include each other
   std::map<int, std::string> sceneFiles_;  // scene list index -> file
+  std::set<std::string> listsRead_;        // the scene list and the asset index
   // The scene last built from a file, to tell which file the active scene came from.
   const Scene* builtScene_ = nullptr;
   std::string builtSceneName_;
