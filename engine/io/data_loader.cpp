@@ -827,6 +827,10 @@ DataAsset& DataLoader::LoadAsset(const std::string& file) {
 }
 
 void DataLoader::LoadAllAssets() {
+  for (const std::string& f : AssetFiles()) (void)LoadAsset(f);
+}
+
+std::vector<std::string> DataLoader::AssetFiles() {
   std::vector<std::string> files;
   std::error_code ec;
   const std::string index = "assets.json";
@@ -856,7 +860,7 @@ void DataLoader::LoadAllAssets() {
     }
   } else {
     const fs::path dir = fs::path(dataDir_) / "assets";
-    if (!fs::is_directory(dir, ec)) return;
+    if (!fs::is_directory(dir, ec)) return files;
     for (const auto& entry : fs::recursive_directory_iterator(dir, ec)) {
       if (entry.is_regular_file() && entry.path().extension() == ".json") {
         files.push_back(fs::relative(entry.path(), dataDir_).generic_string());
@@ -865,7 +869,7 @@ void DataLoader::LoadAllAssets() {
     if (ec) throw DataFileError(fmt::format("assets: the folder cannot be listed: {}", ec.message()));
     std::sort(files.begin(), files.end());
   }
-  for (const std::string& f : files) (void)LoadAsset(f);
+  return files;
 }
 
 std::shared_ptr<Texture> DataLoader::LoadImage(const std::string& file, std::int64_t maxPixels) {

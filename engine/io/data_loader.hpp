@@ -67,6 +67,9 @@ class DataLoader {
   /// ({"assets": ["save/assets/LevelCounter.json", ...]}) when there is one, else every *.json
   /// file under assets/, in name order. Throws DataFileError.
   void LoadAllAssets();
+  /// The asset files LoadAllAssets loads, as the index or the assets/ folder gives them. Throws
+  /// DataFileError for an index that is not one.
+  [[nodiscard]] std::vector<std::string> AssetFiles();
   /// The image in a file (read once, then shared). Throws DataFileError, also when the image has
   /// more than `maxPixels` pixels (checked from its header before it is decoded; 0 or more than
   /// the decoder's limit is the decoder's limit).
