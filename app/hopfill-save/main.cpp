@@ -11,15 +11,14 @@
 // setting and HOPFILL_SAVE_PASSPHRASE). ASSET is an asset the data folder defines. get, set and
 // list hold the save folder's lock for the command, waiting a short while for another run to end.
 // Failures print the error, naming its file, and exit with status 1 (2 for a usage error or an
-// unknown asset).
+// unknown asset, 3 for a data file the game refuses too).
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <climits>
 #include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <iostream>
 #include <memory>
 #include <system_error>
@@ -27,6 +26,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/io/data_loader.hpp"
+#include "engine/io/json_reader.hpp"
 #include "engine/io/paths.hpp"
 #include "game/save/encryption.hpp"
 #include "game/save/pass_phrase.hpp"
@@ -42,26 +42,18 @@ constexpr const char* kAssetFolder = "save/assets";
 constexpr std::chrono::seconds kLockWait{3};
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitBadData = 3;  // a data file the game refuses too
 
-/// The data files that may define save assets: those of the data folder's asset index
-/// ("assets.json"), everything under assets/, and save/assets/.
-std::vector<std::string> CandidateAssetFiles(const fs::path& data) {
-  std::vector<std::string> files;
+/// The data files that may define save assets: those the game loads (the asset index
+/// "assets.json", else everything under assets/), and save/assets/. An index the game refuses is
+/// refused here too (DataFileError).
+std::vector<std::string> CandidateAssetFiles(engine::DataLoader& loader) {
+  const fs::path data = loader.DataDir();
+  std::vector<std::string> files = loader.AssetFiles();
   std::error_code ec;
-  std::ifstream index(data / "assets.json");
-  if (index) {
-    const auto doc = nlohmann::json::parse(index, nullptr, false);
-    if (doc.is_object() && doc.contains("assets") && doc["assets"].is_array()) {
-      for (const auto& f : doc["assets"]) {
-        if (f.is_string()) files.push_back(f.get<std::string>());
-      }
-    }
-  }
-  for (const char* folder : {"assets", kAssetFolder}) {
-    for (const auto& e : fs::recursive_directory_iterator(data / folder, ec)) {
-      if (e.is_regular_file() && e.path().extension() == ".json") {
-        files.push_back(fs::relative(e.path(), data).generic_string());
-      }
+  for (const auto& e : fs::recursive_directory_iterator(data / kAssetFolder, ec)) {
+    if (e.is_regular_file() && e.path().extension() == ".json") {
+      files.push_back(fs::relative(e.path(), data).generic_string());
     }
   }
   std::sort(files.begin(), files.end());
@@ -69,10 +61,14 @@ std::vector<std::string> CandidateAssetFiles(const fs::path& data) {
   return files;
 }
 
-/// The type a data asset file names, "" when it is not one.
-std::string AssetType(const fs::path& file) {
-  std::ifstream in(file);
-  const auto doc = nlohmann::json::parse(in, nullptr, false);
+/// The type a data asset file names, "" when it names none. A file the game would refuse as JSON
+/// (or cannot read) is refused as the game refuses it, with its place in the file.
+std::string AssetType(const engine::DataLoader& loader, const std::string& file) {
+  std::string text, reason;
+  if (!engine::ReadRegularFile(loader.Resolve(file), text, reason)) {
+    throw engine::DataFileError(file + ": " + reason);
+  }
+  const auto doc = engine::ParseJsonStrict(text, file);
   if (!doc.is_object() || !doc.contains("type") || !doc["type"].is_string()) return "";
   return doc["type"].get<std::string>();
 }
@@ -80,10 +76,10 @@ std::string AssetType(const fs::path& file) {
 bool IsSaveType(const std::string& type) { return type == "Resource" || type == "LevelProgression"; }
 
 /// The data files of the save assets the data folder defines, relative to it.
-std::vector<std::string> SaveAssetFiles(const fs::path& data) {
+std::vector<std::string> SaveAssetFiles(engine::DataLoader& loader) {
   std::vector<std::string> files;
-  for (const std::string& f : CandidateAssetFiles(data)) {
-    if (engine::DataLoader::SafeRelativePath(f) && IsSaveType(AssetType(data / f))) {
+  for (const std::string& f : CandidateAssetFiles(loader)) {
+    if (engine::DataLoader::SafeRelativePath(f) && IsSaveType(AssetType(loader, f))) {
       files.push_back(f);
     }
   }
@@ -114,11 +110,13 @@ class Store {
     const fs::path data = engine::Paths::DataDir();
     loader_ = std::make_unique<engine::DataLoader>(engine_, registry_, data.string());
     ShowWarnings();
-    for (const std::string& f : SaveAssetFiles(data)) {
+    for (const std::string& f : SaveAssetFiles(*loader_)) {
       auto& asset = dynamic_cast<hopfill::Saveable&>(loader_->LoadAsset(f));
       ShowWarnings(asset.FilePath());  // what its load found, after its save file's path
     }
   }
+
+  [[nodiscard]] engine::DataLoader& Loader() { return *loader_; }
 
   std::vector<hopfill::Saveable*> Known() {
     std::vector<hopfill::Saveable*> out;
@@ -150,8 +148,11 @@ std::int32_t ValueOf(hopfill::Saveable& s) {
 /// Refuses (exit 2) an asset the data folder does not define, listing those it does; 0 if known.
 int CheckKnown(const std::string& asset) {
   const fs::path data = engine::Paths::DataDir();
+  engine::Engine engine;
+  engine::TypeRegistry registry;
+  engine::DataLoader loader(engine, registry, data.string());
   std::vector<std::string> names;
-  for (const std::string& f : SaveAssetFiles(data)) names.push_back(AssetNameOf(f));
+  for (const std::string& f : SaveAssetFiles(loader)) names.push_back(AssetNameOf(f));
   if (std::find(names.begin(), names.end(), asset) != names.end()) return 0;
   std::cerr << "hopfill-save: the data folder " << data.string() << " defines no save asset \""
             << asset << "\"; the known ones are: ";
@@ -171,8 +172,7 @@ int main(int argc, char** argv) {
   cli.add_option("--save-dir", saveDir,
                  "Where save files are (default: HOPFILL_SAVE_DIR, else XDG data home)");
 
-  std::string asset, in, out;
-  std::int64_t wanted = 0;
+  std::string asset, in, out, valueText;
   auto* name = cli.add_subcommand("name", "Print the save file name of an asset name");
   name->add_option("ASSET", asset)->required();
   auto* encrypt = cli.add_subcommand("encrypt", "Seal the file IN into the container OUT");
@@ -183,9 +183,7 @@ int main(int argc, char** argv) {
   decrypt->add_option("OUT", out)->required();
   auto* set = cli.add_subcommand("set", "Save VALUE as the asset's value, as the game would");
   set->add_option("ASSET", asset)->required();
-  set->add_option("VALUE", wanted, "A 32-bit integer")
-      ->required()
-      ->check(CLI::Range(std::int64_t{INT32_MIN}, std::int64_t{INT32_MAX}));
+  set->add_option("VALUE", valueText, "A 32-bit integer, in decimal")->required();
   auto* get = cli.add_subcommand("get", "Load and print the asset's value");
   get->add_option("ASSET", asset)->required();
   (void)cli.add_subcommand("list", "Show each known asset, its save file and its value");
@@ -194,6 +192,17 @@ int main(int argc, char** argv) {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e) == 0 ? 0 : kExitUsage;  // --help, or a usage error
+  }
+  // Read here rather than by the library, which also takes "0x10", " 7" or "1e3" as numbers.
+  std::int32_t wanted = 0;
+  if (*set) {
+    const char* end = valueText.data() + valueText.size();
+    const auto [stop, ec] = std::from_chars(valueText.data(), end, wanted);
+    if (ec != std::errc() || stop != end) {
+      std::cerr << "hopfill-save: VALUE must be a 32-bit integer written in decimal, from "
+                << INT32_MIN << " to " << INT32_MAX << " (not \"" << valueText << "\")\n";
+      return kExitUsage;
+    }
   }
   if (!dataDir.empty()) engine::Paths::SetDataDir(dataDir);
   if (!saveDir.empty()) engine::Paths::SetPersistentDataDir(saveDir);
@@ -240,7 +249,7 @@ int main(int argc, char** argv) {
       if (*set || *get) {
         hopfill::Saveable& s = store.Find(asset);
         if (*set) {
-          const auto value = static_cast<std::int32_t>(wanted);
+          const std::int32_t value = wanted;
           if (auto* r = dynamic_cast<hopfill::Resource*>(&s)) {
             r->SetAmount(value);
             if (r->Amount() != value) {
@@ -264,6 +273,10 @@ int main(int argc, char** argv) {
         }
       }
     }
+  } catch (const engine::DataFileError& e) {
+    ShowWarnings();
+    std::cerr << "hopfill-save: " << e.what() << "\n";
+    return kExitBadData;
   } catch (const std::exception& e) {
     ShowWarnings();
     std::cerr << "hopfill-save: " << e.what() << "\n";

@@ -19,6 +19,7 @@
 
 #include "app/hopfill/check_command.hpp"
 #include "app/hopfill/options.hpp"
+#include "app/hopfill/run_files.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/input_recorder.hpp"
@@ -27,6 +28,7 @@
 #include "engine/io/data_loader.hpp"
 #include "engine/io/live_edit.hpp"
 #include "engine/io/paths.hpp"
+#include "engine/io/replacing_file.hpp"
 #include "engine/io/settings.hpp"
 #include "engine/io/state_dump.hpp"
 #include "engine/sdk/social_sdk.hpp"
@@ -81,17 +83,19 @@ class Game {
     // The terminal is the player's: warnings and errors only, unless asked. Every line still goes
     // to --log and the dump.
     engine::Log::SetStderrLevel(o_.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
-    if (!o_.logFile.empty() && !engine::Log::SetFile(o_.logFile)) {
-      std::cerr << "hopfill: the log file " << o_.logFile << " cannot be opened\n";
-      return hopfill::app::kExitUsage;
-    }
     const std::string dataDir = engine::Paths::DataDir();
     std::error_code ec;
     if (!fs::is_directory(dataDir, ec)) {
       std::cerr << "hopfill: the data folder " << dataDir << " does not exist\n";
       return hopfill::app::kExitUsage;
     }
-    if (o_.check) return hopfill::app::RunLevelCheck(dataDir, o_.checkFile);
+    if (o_.check) {
+      if (!o_.logFile.empty() && !engine::Log::SetFile(o_.logFile)) {
+        std::cerr << "hopfill: the log file " << o_.logFile << " cannot be opened\n";
+        return hopfill::app::kExitUsage;
+      }
+      return hopfill::app::RunLevelCheck(dataDir, o_.checkFile);
+    }
 
     if (o_.seed) engine_.Random().Seed(*o_.seed);
     engine::sdk::UseOfflineSdk(engine_, {.failStart = o_.sdkFail});
@@ -143,6 +147,10 @@ class Game {
                 << engine_.SceneCount() << " scenes)\n";
       return hopfill::app::kExitUsage;
     }
+    // What the run reads is known now, and nothing of it has been written yet.
+    if (const int code = hopfill::app::PrepareRunFiles(o_, *loader_); code != hopfill::app::kExitOk) {
+      return code;
+    }
 
     if (o_.level) {
       engine::Settings::SetInt("CurrentLevel", *o_.level);
@@ -163,8 +171,11 @@ class Game {
     return RunWindow();
   }
 
-  /// The run's end: the engine hears of the quit, then the dump is written.
-  int End(int code) {
+  /// The run's end: the engine hears of the quit, then the dump is written; a log that could not
+  /// be written fails the run last.
+  int End(int code) { return hopfill::app::ReportLogFailure(o_, EndRun(code)); }
+
+  int EndRun(int code) {
     engine_.NotifyQuit();
     if (code != hopfill::app::kExitOk) return code;
     const int finished = Finish();
@@ -378,27 +389,27 @@ class Game {
     return engine::StateDump(engine_, registry_, &loader_->WriteResolver(), engine::Settings::All());
   }
 
+  // A line of --dump-every. A file is replaced whole at the end, as --dump replaces it, so a
+  // failure on the way (a full disk) leaves the previous one; "-", a device or a pipe gets each
+  // line as it comes. A failure is said once, and ends the run.
   bool WriteDumpLine() {
-    if (o_.dump == "-") {
-      std::cout << Dump().dump() << "\n" << std::flush;
-      return static_cast<bool>(std::cout);
+    std::string error;
+    if ((!dumpLines_.IsOpen() && !dumpLines_.Open(o_.dump, error, 0644)) ||
+        !dumpLines_.Write(Dump().dump() + "\n", error)) {
+      std::cerr << "hopfill: the dump cannot be written: " << error << "\n";
+      return false;
     }
-    if (!dumpLines_) {
-      dumpLines_.emplace(o_.dump, std::ios::binary | std::ios::trunc);
-      if (!*dumpLines_) {
-        std::cerr << "hopfill: the dump file " << o_.dump << " cannot be written\n";
-        return false;
-      }
-    }
-    *dumpLines_ << Dump().dump() << "\n";
-    dumpLines_->flush();
-    return static_cast<bool>(*dumpLines_);
+    return true;
   }
 
   int Finish() {
     if (o_.dump.empty()) return hopfill::app::kExitOk;
     if (o_.dumpEvery > 0) {
       if (lastLineFrame_ != engine_.Time().Frames() && !WriteDumpLine()) {
+        return hopfill::app::kExitFailure;
+      }
+      if (std::string error; !dumpLines_.Commit(error)) {
+        std::cerr << "hopfill: the dump cannot be written: " << error << "\n";
         return hopfill::app::kExitFailure;
       }
       return hopfill::app::kExitOk;
@@ -440,7 +451,7 @@ class Game {
   engine::InputRecorder* recorder_ = nullptr;
   std::optional<std::int64_t> scriptEnd_;
   const engine::ScriptedInput* script_ = nullptr;  // owned by the engine once the run starts
-  std::optional<std::ofstream> dumpLines_;
+  engine::ReplacingFile dumpLines_;
   std::int64_t lastLineFrame_ = -1;
 };
 

@@ -189,9 +189,6 @@ ParseResult ParseOptions(int argc, char** argv) {
     return usage("--headless needs --frames, --seconds or --input to know when to stop");
   }
   if (o.dumpEvery > 0 && o.dump.empty()) return usage("--dump-every needs --dump FILE");
-  if (!o.input.empty() && !o.record.empty() && o.input == o.record) {
-    return usage("--input and --record name the same file");
-  }
   return result;
 }
 

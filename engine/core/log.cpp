@@ -17,6 +17,7 @@ struct LogState {
   LogLevel stderrLevel = LogLevel::Warning;
   std::shared_ptr<spdlog::logger> err;
   std::shared_ptr<spdlog::logger> file;
+  std::string fileFailure;
 
   LogState() {
     err = std::make_shared<spdlog::logger>("hopfill-stderr",
@@ -69,10 +70,12 @@ void Log::Clear() { State().lines.clear(); }
 void Log::SetStderrEnabled(bool enabled) { State().toStderr = enabled; }
 void Log::SetStderrLevel(LogLevel least) { State().stderrLevel = least; }
 LogLevel Log::StderrLevel() { return State().stderrLevel; }
+std::string Log::FileFailure() { return State().fileFailure; }
 void Log::SetCapacity(std::size_t maxLines) { State().capacity = maxLines == 0 ? 1 : maxLines; }
 
-bool Log::SetFile(const std::string& path) {
+bool Log::SetFile(const std::string& path, bool withKeptLines) {
   LogState& s = State();
+  s.fileFailure.clear();
   if (path.empty()) {
     s.file.reset();
     return true;
@@ -81,7 +84,16 @@ bool Log::SetFile(const std::string& path) {
     auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, false);
     auto logger = std::make_shared<spdlog::logger>("hopfill-file", sink);
     logger->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
+    // The library's own handler prints every failure to standard error and goes on: the first
+    // is kept instead, for the run to report once.
+    logger->set_error_handler([](const std::string& message) {
+      if (State().fileFailure.empty()) State().fileFailure = message;
+    });
     s.file = std::move(logger);
+    if (withKeptLines) {
+      for (const LogLine& line : s.lines) s.file->log(ToSpd(line.level), "{}", line.text);
+      s.file->flush();
+    }
     return true;
   } catch (const spdlog::spdlog_ex&) {
     return false;

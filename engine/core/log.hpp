@@ -51,9 +51,14 @@ class Log {
   /// not a debug console. Info lines still go to the file and the kept lines.
   static void SetStderrLevel(LogLevel least);
   [[nodiscard]] static LogLevel StderrLevel();
-  /// Also appends every line to `path`; an empty path stops writing to a file.
-  /// Returns false (and keeps the previous file) when the file cannot be opened.
-  static bool SetFile(const std::string& path);
+  /// Also appends every line to `path`, first the lines kept so far when `withKeptLines`; an
+  /// empty path stops writing to a file. Returns false (and keeps the previous file) when the
+  /// file cannot be opened.
+  static bool SetFile(const std::string& path, bool withKeptLines = false);
+  /// Why a line could not be written to the file (a full disk), from the first such failure
+  /// since SetFile; "" while every line was written. Lines go on to the kept lines and standard
+  /// error all the same.
+  [[nodiscard]] static std::string FileFailure();
   /// The kept lines are capped so a long run cannot grow without bound; the oldest go first.
   static void SetCapacity(std::size_t maxLines);
 };

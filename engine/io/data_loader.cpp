@@ -148,9 +148,10 @@ class DataLoader::CheckResolver : public DataResolver {
     if (it == declared_->children.end()) return std::vector<std::string>{};
     return it->second;
   }
-  std::shared_ptr<Texture> Image(const std::string& file, std::string& error) override {
+  std::shared_ptr<Texture> Image(const std::string& file, std::int64_t maxPixels,
+                                 std::string& error) override {
     try {
-      return loader_.LoadImage(file);
+      return loader_.LoadImage(file, maxPixels);
     } catch (const DataFileError& e) {
       error = e.what();
       return nullptr;
@@ -242,18 +243,18 @@ std::string DataLoader::Resolve(const std::string& relative) const {
   }
   const fs::path path = fs::path(dataDir_) / relative;
   // A name that stays inside the folder may still reach outside it through a symbolic link (of
-  // the file or of a folder on the way): where the links lead must be inside too.
-  // A path that cannot be followed (a loop of links) is left to the read, which names it.
-  std::error_code ec, rootEc;
-  const fs::path real = fs::weakly_canonical(path, ec);
-  const fs::path root = fs::weakly_canonical(dataDir_, rootEc);
-  if (!ec && !rootEc) {
-    const fs::path rel = real.lexically_relative(root);
-    if (rel.empty() || *rel.begin() == "..") {
-      throw DataFileError(fmt::format(
-          "{}: a symbolic link leads to {}, outside the data folder; a data file must stay inside it",
-          relative, real.string()));
-    }
+  // the file or of a folder on the way, also one to a file that does not exist yet, which a
+  // write would make): where the links lead must be inside too. A path that cannot be followed
+  // (a loop of links) is left to the read or the write, which fails on it and names it.
+  std::string error;
+  const auto real = RealPath(path.string(), error);
+  const auto root = RealPath(dataDir_, error);
+  if (!real || !root) return path.string();
+  const fs::path rel = fs::path(*real).lexically_relative(*root);
+  if (rel.empty() || *rel.begin() == "..") {
+    throw DataFileError(fmt::format(
+        "{}: a symbolic link leads to {}, outside the data folder; a data file must stay inside it",
+        relative, *real));
   }
   return path.string();
 }
@@ -287,6 +288,14 @@ DataLoader::FileKind DataLoader::KindOf(const std::string& file) const {
 std::vector<std::string> DataLoader::WatchedFiles() const {
   std::vector<std::string> out;
   for (const auto& [file, kind] : kinds_) out.push_back(file);
+  return out;
+}
+
+std::vector<std::string> DataLoader::FilesRead() const {
+  std::vector<std::string> out;
+  for (const std::string& file : WatchedFiles()) out.push_back((fs::path(dataDir_) / file).string());
+  for (const auto& [file, image] : images_) out.push_back((fs::path(dataDir_) / file).string());
+  for (const std::string& file : listsRead_) out.push_back((fs::path(dataDir_) / file).string());
   return out;
 }
 
@@ -552,6 +561,7 @@ std::vector<SceneEntry> DataLoader::LoadSceneList(const std::string& file) {
 }
 
 std::vector<std::string> DataLoader::ReadSceneList(const std::string& file) {
+  listsRead_.insert(file);
   std::string text;
   const Json doc = ReadJsonFile(Resolve(file), file, &text);
   std::vector<std::string> sceneFiles;
@@ -823,10 +833,15 @@ DataAsset& DataLoader::LoadAsset(const std::string& file) {
 }
 
 void DataLoader::LoadAllAssets() {
+  for (const std::string& f : AssetFiles()) (void)LoadAsset(f);
+}
+
+std::vector<std::string> DataLoader::AssetFiles() {
   std::vector<std::string> files;
   std::error_code ec;
   const std::string index = "assets.json";
   if (fs::exists(fs::path(dataDir_) / index, ec)) {
+    listsRead_.insert(index);
     std::string text;
     const Json doc = ReadJsonFile(Resolve(index), index, &text);
     try {
@@ -851,7 +866,7 @@ void DataLoader::LoadAllAssets() {
     }
   } else {
     const fs::path dir = fs::path(dataDir_) / "assets";
-    if (!fs::is_directory(dir, ec)) return;
+    if (!fs::is_directory(dir, ec)) return files;
     for (const auto& entry : fs::recursive_directory_iterator(dir, ec)) {
       if (entry.is_regular_file() && entry.path().extension() == ".json") {
         files.push_back(fs::relative(entry.path(), dataDir_).generic_string());
@@ -860,17 +875,26 @@ void DataLoader::LoadAllAssets() {
     if (ec) throw DataFileError(fmt::format("assets: the folder cannot be listed: {}", ec.message()));
     std::sort(files.begin(), files.end());
   }
-  for (const std::string& f : files) (void)LoadAsset(f);
+  return files;
 }
 
-std::shared_ptr<Texture> DataLoader::LoadImage(const std::string& file) {
-  if (auto it = images_.find(file); it != images_.end()) return it->second;
+std::shared_ptr<Texture> DataLoader::LoadImage(const std::string& file, std::int64_t maxPixels) {
+  if (maxPixels <= 0 || maxPixels > kMaxImagePixels) maxPixels = kMaxImagePixels;
+  if (auto it = images_.find(file); it != images_.end()) {
+    // Read before for a use that allows more: this one's limit still holds.
+    const Texture& image = *it->second;
+    if (std::int64_t{image.Width()} * image.Height() > maxPixels) {
+      throw DataFileError(fmt::format("the image {} cannot be read: {}", Quoted(file),
+                                      PixelLimitText(image.Width(), image.Height(), maxPixels)));
+    }
+    return it->second;
+  }
   const std::string path = Resolve(file);
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) throw DataFileError(fmt::format("no image file {}", Quoted(file)));
   std::shared_ptr<Texture> image;
   try {
-    image = std::make_shared<Texture>(LoadPng(path));
+    image = std::make_shared<Texture>(LoadPng(path, maxPixels));
   } catch (const ImageError& e) {
     throw DataFileError(fmt::format("the image {} cannot be read: {}", Quoted(file), e.Reason()));
   }

@@ -70,8 +70,14 @@ class DataLoader {
   /// ({"assets": ["save/assets/LevelCounter.json", ...]}) when there is one, else every *.json
   /// file under assets/, in name order. Throws DataFileError.
   void LoadAllAssets();
-  /// The image in a file (read once, then shared). Throws DataFileError.
-  [[nodiscard]] std::shared_ptr<Texture> LoadImage(const std::string& file);
+  /// The asset files LoadAllAssets loads, as the index or the assets/ folder gives them. Throws
+  /// DataFileError for an index that is not one.
+  [[nodiscard]] std::vector<std::string> AssetFiles();
+  /// The image in a file (read once, then shared). Throws DataFileError, also when the image has
+  /// more than `maxPixels` pixels (checked from its header before it is decoded; 0 or more than
+  /// the decoder's limit is the decoder's limit).
+  [[nodiscard]] std::shared_ptr<Texture> LoadImage(const std::string& file,
+                                                   std::int64_t maxPixels = 0);
   // ---- writing back -------------------------------------------------------------------------
   /// Writes the fields of `component` into the data file `file` (a scene or template file holding
   /// the component's object, or a file of the form {"type": T, "fields": {...}}), keeping
@@ -103,6 +109,9 @@ class DataLoader {
   [[nodiscard]] std::string ActiveSceneFile() const;
   /// Every file read so far that live editing watches: scenes, templates and assets.
   [[nodiscard]] std::vector<std::string> WatchedFiles() const;
+  /// Every file read so far, as paths under the data folder: the watched ones, the images, the
+  /// scene list and the asset index.
+  [[nodiscard]] std::vector<std::string> FilesRead() const;
   /// The text and checked document last accepted for a file (null when never read).
   struct CheckedFile {
     std::string text;
@@ -188,6 +197,7 @@ class DataLoader {
   std::map<const Texture*, std::string> imageFiles_;
   std::set<std::string> reading_;  // files being read now, to catch files that include each other
   std::map<int, std::string> sceneFiles_;  // scene list index -> file
+  std::set<std::string> listsRead_;        // the scene list and the asset index
   // The scene last built from a file, to tell which file the active scene came from.
   const Scene* builtScene_ = nullptr;
   std::string builtSceneName_;

@@ -116,20 +116,6 @@ std::string Choose(std::optional<std::string> Overrides::*flag, const char* vari
 
 std::string ErrnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
 
-/// Writes all of `content` to `fd`, retrying short writes and interrupts.
-bool WriteAll(int fd, std::string_view content) {
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 #ifdef __EMSCRIPTEN__
@@ -179,8 +165,15 @@ void Paths::ResetOverrides() {
 }
 
 bool Paths::EnsureDir(const std::string& dir) {
+  std::string error;
+  if (MakeDir(dir, error)) return true;
+  Log::Error("{}", error);
+  return false;
+}
+
+bool Paths::MakeDir(const std::string& dir, std::string& error) {
   if (dir.empty()) {
-    Log::Error("Cannot create a folder with an empty name");
+    error = "Cannot create a folder with an empty name";
     return false;
   }
   // Folder by folder rather than create_directories, so the folders made here are private to
@@ -194,8 +187,8 @@ bool Paths::EnsureDir(const std::string& dir) {
     const int err = errno;
     struct stat st {};
     if (err == EEXIST && ::stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-    Log::Error("Cannot create folder {}: {}", prefix,
-               err == EEXIST ? std::string("a file of that name is in the way") : ErrnoText(err));
+    error = "Cannot create folder " + prefix + ": " +
+            (err == EEXIST ? std::string("a file of that name is in the way") : ErrnoText(err));
     return false;
   }
   return true;
@@ -203,77 +196,69 @@ bool Paths::EnsureDir(const std::string& dir) {
 
 namespace {
 
-/// Replaces the regular file (or the missing path) `path` through a side file in its folder.
-bool ReplaceThroughSideFile(const std::string& path, std::string_view content, std::string& error,
-                            unsigned mode) {
-  const std::filesystem::path target(path);
-  std::string folder = target.parent_path().string();
-  if (folder.empty()) folder = ".";
-  std::string side = path + ".tmp-XXXXXX";
-  // mkstemp makes the side file with mode 0600 and a name no other writer can take.
-  const int fd = ::mkstemp(side.data());
-  if (fd < 0) {
-    error = "cannot create a temporary file beside " + path + ": " + ErrnoText(errno);
-    return false;
+constexpr int kMaxLinkHops = 40;
+
+std::optional<std::filesystem::path> ResolveLinks(const std::filesystem::path& path, int& hops,
+                                                  std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path out = path.is_absolute() ? path.root_path() : fs::current_path(ec);
+  if (ec) {
+    error = "cannot tell the current folder: " + ec.message();
+    return std::nullopt;
   }
-  auto fail = [&](const std::string& what) {
-    error = what + " " + path + ": " + ErrnoText(errno);
-    ::unlink(side.c_str());
-    return false;
-  };
-  if (mode != 0600 && ::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
-    const int err = errno;
-    ::close(fd);
-    errno = err;
-    return fail("cannot set the mode of");
+  for (const fs::path& part : path.relative_path()) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      out = out.parent_path();  // of the folder a link led to, as the system goes
+      continue;
+    }
+    fs::path next = out / part;
+    struct stat st {};
+    if (::lstat(next.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      if (++hops > kMaxLinkHops) {
+        error = "too many symbolic links in " + path.string() + " (a loop?)";
+        return std::nullopt;
+      }
+      const fs::path target = fs::read_symlink(next, ec);
+      if (ec) {
+        error = "cannot read the symbolic link " + next.string() + ": " + ec.message();
+        return std::nullopt;
+      }
+      auto resolved = ResolveLinks(target.is_absolute() ? target : out / target, hops, error);
+      if (!resolved) return std::nullopt;
+      next = std::move(*resolved);
+    }
+    out = std::move(next);
   }
-  if (!WriteAll(fd, content)) {
-    const int err = errno;
-    ::close(fd);
-    errno = err;
-    return fail("cannot write");
-  }
-  if (::fsync(fd) != 0) {
-    const int err = errno;
-    ::close(fd);
-    errno = err;
-    return fail("cannot flush");
-  }
-  if (::close(fd) != 0) return fail("cannot write");
-  if (::rename(side.c_str(), path.c_str()) != 0) return fail("cannot replace");
-  // The rename is only durable once the folder's entry is on disk.
-  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
-  FlushPersistentStorage();
-  return true;
+  return out;
 }
 
-/// Writes into something that is not a regular file (a terminal, a device such as /dev/null, a
-/// named pipe): it cannot be replaced, and replacing it would destroy what it is.
-bool WriteInto(const std::string& path, std::string_view content, std::string& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    error = "cannot open " + path + " for writing: " + ErrnoText(errno);
-    return false;
-  }
-  const bool written = WriteAll(fd, content);
-  const int err = errno;
-  if (::close(fd) != 0 && written) {
-    error = "cannot write " + path + ": " + ErrnoText(errno);
-    return false;
-  }
-  if (!written) {
-    error = "cannot write " + path + ": " + ErrnoText(err);
+}  // namespace
+
+std::optional<std::string> RealPath(const std::string& path, std::string& error) {
+  int hops = 0;
+  auto real = ResolveLinks(path, hops, error);
+  if (!real) return std::nullopt;
+  return real->string();
+}
+
+bool StaysInside(const std::string& folder, const std::string& path, std::string& error) {
+  const auto root = RealPath(folder, error);
+  if (!root) return false;
+  const auto real = RealPath(path, error);
+  if (!real) return false;
+  const std::filesystem::path rel = std::filesystem::path(*real).lexically_relative(*root);
+  if (rel.empty() || *rel.begin() == ".." || rel == ".") {
+    const bool linked = std::filesystem::absolute(path).lexically_normal() != *real;
+    error = (linked ? "a symbolic link leads to " + *real + ", outside the folder "
+                    : path + " is outside the folder ") +
+            folder;
     return false;
   }
   return true;
 }
 
-/// Follows `path` through symbolic links (each relative to the folder of the link) to what they
-/// finally name, which need not exist yet. Nullopt, with `error`, for a loop or an unreadable link.
 std::optional<std::string> FollowLinks(const std::string& path, std::string& error) {
   std::filesystem::path at(path);
   for (int hops = 0; hops < 40; ++hops) {
@@ -289,44 +274,6 @@ std::optional<std::string> FollowLinks(const std::string& path, std::string& err
   }
   error = "cannot write " + path + ": too many symbolic links (a loop?)";
   return std::nullopt;
-}
-
-}  // namespace
-
-bool WriteFileAtomically(const std::string& path, std::string_view content, std::string& error,
-                         unsigned mode) {
-  if (path == "-") {
-    std::fflush(stdout);  // what the program already printed comes first
-    if (!WriteAll(STDOUT_FILENO, content)) {
-      error = "cannot write to standard output: " + ErrnoText(errno);
-      return false;
-    }
-    return true;
-  }
-  if (path.empty()) {
-    error = "cannot write a file with an empty name";
-    return false;
-  }
-  // A link stays a link: the file it names is the one replaced.
-  const auto target = FollowLinks(path, error);
-  if (!target) return false;
-  struct stat st {};
-  if (::stat(target->c_str(), &st) != 0) {
-    if (errno == ENOENT) return ReplaceThroughSideFile(*target, content, error, mode);
-    error = "cannot write " + path + ": " + ErrnoText(errno);
-    return false;
-  }
-  if (S_ISREG(st.st_mode)) return ReplaceThroughSideFile(*target, content, error, mode);
-  if (S_ISDIR(st.st_mode)) {
-    error = "cannot write " + path + ": it is a folder";
-    return false;
-  }
-  if (S_ISBLK(st.st_mode)) {
-    // A disk or a partition: writing a file's text over its first bytes is never what was meant.
-    error = "cannot write " + path + ": it is a block device";
-    return false;
-  }
-  return WriteInto(*target, content, error);
 }
 
 namespace {

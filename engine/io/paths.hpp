@@ -9,6 +9,7 @@
 // the page's IndexedDB-backed folder (web/hopfill.js mounts and loads it before the game starts).
 // A flag (Set*Dir) wins over the environment variable, which wins over the default.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,8 +25,11 @@ class Paths {
   static void SetConfigDir(const std::string& dir);
   /// Forgets the flags (tests).
   static void ResetOverrides();
-  /// Creates the folder and its parents if missing; false (with an error line) if it cannot.
+  /// Creates the folder and its parents if missing, each readable by its owner only; false (with
+  /// an error line) if it cannot.
   static bool EnsureDir(const std::string& dir);
+  /// EnsureDir without the error line: `error` says which folder could not be made and why.
+  static bool MakeDir(const std::string& dir, std::string& error);
 };
 
 /// Replaces `path` with `content` so that a crash at any moment leaves either the old or the new
@@ -44,6 +48,21 @@ class Paths {
 ///   a folder, a block device refused with an error.
 [[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view content,
                                        std::string& error, unsigned mode = 0600);
+
+/// Follows `path` through symbolic links, link by link (each relative to the folder of the link),
+/// to what they finally name, which need not exist yet: a link to a link to a missing file gives
+/// the missing file. Nullopt, with `error`, for a loop or an unreadable link.
+[[nodiscard]] std::optional<std::string> FollowLinks(const std::string& path, std::string& error);
+
+/// `path` with every symbolic link in it resolved, those of its folders as well as the file's own,
+/// link by link, as the system would follow them to open or create it; what does not exist yet is
+/// kept as written. Nullopt, with `error`, for a loop or an unreadable link.
+[[nodiscard]] std::optional<std::string> RealPath(const std::string& path, std::string& error);
+
+/// Whether `path`, once RealPath resolves it, lies inside the folder `folder` (also resolved): a
+/// write to it then stays in the folder. False, with `error` saying where it leads, otherwise.
+[[nodiscard]] bool StaysInside(const std::string& folder, const std::string& path,
+                               std::string& error);
 
 /// Makes what was written under the persistent folders durable beyond the process. On the desktop
 /// the fsyncs already did; in the browser the in-memory folder is copied to IndexedDB, so a tab

@@ -133,7 +133,8 @@ std::string SizeText(std::uint64_t width, std::uint64_t height) {
 
 // The size in the header, checked before libpng allocates anything for it. The header chunk is
 // the first after the signature at a fixed place; if it is not there, libpng says what is wrong.
-void CheckHeaderSize(std::span<const std::uint8_t> bytes, const std::string& name) {
+void CheckHeaderSize(std::span<const std::uint8_t> bytes, const std::string& name,
+                     std::int64_t maxPixels) {
   constexpr std::size_t kSignature = 8, kWidthAt = 16, kHeightAt = 20;
   if (bytes.size() < kHeightAt + 4 || std::memcmp(bytes.data() + kSignature + 4, "IHDR", 4) != 0)
     return;
@@ -141,10 +142,9 @@ void CheckHeaderSize(std::span<const std::uint8_t> bytes, const std::string& nam
   const std::uint64_t height = BigEndian32(bytes.data() + kHeightAt);
   if (width == 0) throw ImageError(name, "the image's width is 0");
   if (height == 0) throw ImageError(name, "the image's height is 0");
-  if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels) {
-    throw ImageError(name, "the image is " + SizeText(width, height) +
-                               " pixels, more than the limit of " + std::to_string(kMaxImageSide) +
-                               " per side and " + std::to_string(kMaxImagePixels) + " in all");
+  if (width > kMaxImageSide || height > kMaxImageSide ||
+      width * height > static_cast<std::uint64_t>(maxPixels)) {
+    throw ImageError(name, PixelLimitText(width, height, maxPixels));
   }
 }
 
@@ -242,10 +242,11 @@ std::uint8_t To8Bit(float c) {
   return static_cast<std::uint8_t>(std::lround(c * 255.0f));
 }
 
-Texture Decode(std::span<const std::uint8_t> bytes, const std::string& name) {
+Texture Decode(std::span<const std::uint8_t> bytes, const std::string& name,
+               std::int64_t maxPixels) {
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
     throw ImageError(name, "not a PNG image (bad signature)");
-  CheckHeaderSize(bytes, name);
+  CheckHeaderSize(bytes, name, maxPixels);
   CheckCriticalChunkCrcs(bytes, name);
 
   ReadStruct reader;
@@ -262,7 +263,7 @@ Texture Decode(std::span<const std::uint8_t> bytes, const std::string& name) {
   // The header was checked above from the raw bytes; libpng's own reading must agree.
   if (header.width == 0 || header.height == 0 || header.width > kMaxImageSide ||
       header.height > kMaxImageSide ||
-      std::uint64_t{header.width} * header.height > static_cast<std::uint64_t>(kMaxImagePixels))
+      std::uint64_t{header.width} * header.height > static_cast<std::uint64_t>(maxPixels))
     throw ImageError(name, "the image is " + SizeText(header.width, header.height) +
                                " pixels, outside the limits");
 
@@ -283,15 +284,22 @@ Texture Decode(std::span<const std::uint8_t> bytes, const std::string& name) {
 
 }  // namespace
 
-Texture DecodePng(std::span<const std::uint8_t> bytes, const std::string& nameForErrors) {
+std::string PixelLimitText(std::uint64_t width, std::uint64_t height, std::int64_t maxPixels) {
+  return "the image is " + SizeText(width, height) + " pixels, more than the limit of " +
+         std::to_string(kMaxImageSide) + " per side and " + std::to_string(maxPixels) + " in all";
+}
+
+Texture DecodePng(std::span<const std::uint8_t> bytes, const std::string& nameForErrors,
+                  std::int64_t maxPixels) {
+  maxPixels = std::clamp<std::int64_t>(maxPixels, 1, kMaxImagePixels);
   try {
-    return Decode(bytes, nameForErrors);
+    return Decode(bytes, nameForErrors, maxPixels);
   } catch (const std::bad_alloc&) {
     throw ImageError(nameForErrors, "not enough memory to decode the image");
   }
 }
 
-Texture LoadPng(const std::string& path) {
+Texture LoadPng(const std::string& path, std::int64_t maxPixels) {
   std::string content, reason;
   bool missing = false;
   if (!ReadRegularFile(path, content, reason, kMaxDataFileBytes, &missing)) {
@@ -300,7 +308,7 @@ Texture LoadPng(const std::string& path) {
     throw ImageError(path, reason);
   }
   const std::vector<std::uint8_t> bytes(content.begin(), content.end());
-  return DecodePng(bytes, path);
+  return DecodePng(bytes, path, maxPixels);
 }
 
 std::vector<std::uint8_t> EncodePng(const Texture& texture) {

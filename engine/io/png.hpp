@@ -36,18 +36,25 @@ class ImageError : public std::runtime_error {
 };
 
 /// The largest image the decoder accepts: no side above kMaxImageSide pixels and no more than
-/// kMaxImagePixels pixels in all (a 16384 x 4096 image is the largest of that width).
+/// kMaxImagePixels pixels in all (a 16384 x 1024 image is the largest of that width). A decoded
+/// pixel takes 16 bytes, so the largest image takes 256 MiB; a caller may ask for less.
 inline constexpr int kMaxImageSide = 16384;
-inline constexpr std::int64_t kMaxImagePixels = std::int64_t{64} * 1024 * 1024;
+inline constexpr std::int64_t kMaxImagePixels = std::int64_t{16} * 1024 * 1024;
+
+/// The reason an image of `width` x `height` pixels is refused under a limit of `maxPixels`.
+[[nodiscard]] std::string PixelLimitText(std::uint64_t width, std::uint64_t height,
+                                         std::int64_t maxPixels);
 
 /// The name errors give for bytes that came from no file.
 inline constexpr const char* kMemorySource = "<memory>";
 
-/// Decodes the PNG in `bytes`; errors name `nameForErrors`.
+/// Decodes the PNG in `bytes`; errors name `nameForErrors`. An image of more than `maxPixels`
+/// pixels (at most kMaxImagePixels) is refused from its header, before anything is decoded.
 [[nodiscard]] Texture DecodePng(std::span<const std::uint8_t> bytes,
-                                const std::string& nameForErrors = kMemorySource);
+                                const std::string& nameForErrors = kMemorySource,
+                                std::int64_t maxPixels = kMaxImagePixels);
 /// Reads and decodes the PNG file at `path`. A missing or unreadable file is an ImageError too.
-[[nodiscard]] Texture LoadPng(const std::string& path);
+[[nodiscard]] Texture LoadPng(const std::string& path, std::int64_t maxPixels = kMaxImagePixels);
 
 /// The texture as an 8-bit RGBA PNG. An empty texture (no pixels) cannot be a PNG: ImageError.
 [[nodiscard]] std::vector<std::uint8_t> EncodePng(const Texture& texture);

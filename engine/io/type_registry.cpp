@@ -256,7 +256,7 @@ std::shared_ptr<Texture> ReadImage(const Json& j, ReadContext& ctx) {
   DataResolver* r = ctx.Resolver();
   if (!r) ctx.Fail("an image " + ctx.Describe(j) + " cannot be loaded here");
   std::string error;
-  auto image = r->Image(j.get<std::string>(), error);
+  auto image = r->Image(j.get<std::string>(), ctx.ImagePixelLimit(), error);
   if (!image) ctx.Fail(error.empty() ? "no image " + ctx.Describe(j) : error);
   return image;
 }

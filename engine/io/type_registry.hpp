@@ -103,7 +103,10 @@ class DataResolver {
     error = "the children of objects are not known here";
     return std::nullopt;
   }
-  virtual std::shared_ptr<Texture> Image(const std::string& file, std::string& error) = 0;
+  /// The image in `file`, refused (null, `error` set) when its header gives it more than
+  /// `maxPixels` pixels: the size is checked before anything is decoded.
+  virtual std::shared_ptr<Texture> Image(const std::string& file, std::int64_t maxPixels,
+                                         std::string& error) = 0;
   virtual std::shared_ptr<const ObjectTemplate> Template(const std::string& file,
                                                          std::string& error) = 0;
   virtual DataAsset* Asset(const std::string& file, std::string& error) = 0;
@@ -132,6 +135,10 @@ class ReadContext {
   /// The value at the current pointer for a message: a number as the file wrote it ("1e20"),
   /// when the reader of the file can tell, else as DescribeJson gives it.
   [[nodiscard]] std::string Describe(const Json& value) const;
+  /// The most pixels an image read now may have (0: the decoder's own limit). A field for a board
+  /// sets a smaller one than a picture's (TypeBuilder::MaxImagePixels).
+  [[nodiscard]] std::int64_t ImagePixelLimit() const { return imagePixelLimit_; }
+  void SetImagePixelLimit(std::int64_t maxPixels) { imagePixelLimit_ = maxPixels; }
   /// Lets Describe show numbers as written: `raw(pointer)` gives the text of the number there.
   void SetRawNumberLookup(std::function<std::optional<std::string>(const std::string&)> raw) {
     rawNumber_ = std::move(raw);
@@ -156,6 +163,7 @@ class ReadContext {
   Pass pass_;
   std::vector<std::string> path_;  // unescaped pointer tokens
   std::function<std::optional<std::string>(const std::string&)> rawNumber_;
+  std::int64_t imagePixelLimit_ = 0;
 };
 
 /// The state of one write: the registry and, when known, the resolver that names image files.
@@ -643,6 +651,27 @@ class TypeBuilder {
       return write(*static_cast<const T*>(self), c);
     };
     return Add(std::move(f));
+  }
+
+  /// The field added last reads its images (one, or each of a list) with at most `maxPixels`
+  /// pixels, checked from each file's header before it is decoded: an image a board is built
+  /// from is bounded by the board's cap, not by what a picture may have.
+  TypeBuilder& MaxImagePixels(std::int64_t maxPixels) {
+    HOPFILL_ASSERT(!info_->fields.empty() && info_->fields.back().read,
+                   "MaxImagePixels follows the field it bounds");
+    FieldInfo& f = info_->fields.back();
+    f.read = [read = std::move(f.read), maxPixels](void* self, const Json& j, ReadContext& c) {
+      const std::int64_t outer = c.ImagePixelLimit();
+      c.SetImagePixelLimit(maxPixels);
+      try {
+        read(self, j, c);
+      } catch (...) {
+        c.SetImagePixelLimit(outer);
+        throw;
+      }
+      c.SetImagePixelLimit(outer);
+    };
+    return *this;
   }
 
   [[nodiscard]] const TypeInfo& Info() const { return *info_; }

@@ -70,6 +70,7 @@ void RegisterBoardTypes(engine::TypeRegistry& r) {
           [](const MapGeneration& m, engine::WriteContext& c) {
             return engine::FieldCodec<std::shared_ptr<engine::Texture>>::Write(m.mapTexture, c);
           })
+      .MaxImagePixels(kMaxBoardCells)
       .ReadOnly("parentObj",
                 [](const MapGeneration& m, engine::WriteContext& c) {
                   return engine::FieldCodec<engine::Ref<engine::SceneObject>>::Write(m.parentObj, c);
@@ -94,7 +95,9 @@ void RegisterBoardTypes(engine::TypeRegistry& r) {
 
   r.RegisterComponent<TileManager>("TileManager")
       .Field("mapSprite", &TileManager::mapSprite)
+      .MaxImagePixels(kMaxBoardCells)
       .Field("fakeFillSprite", &TileManager::fakeFillSprite)
+      .MaxImagePixels(kMaxBoardCells)
       .ReadOnly("tiles", [](const TileManager& m,
                             engine::WriteContext&) { return DumpTileGrid(m.tiles.get()); })
       .ReadOnly("instantiatedTiles",

@@ -64,6 +64,11 @@ bool WriteExport(const TileManager& registry, const std::string& path) {
   std::map<std::int32_t, int> unwritten;
   try {
     const engine::Texture image = ExportImage(registry, unwritten);
+    // The export is one of the data folder's files: a linked file or folder on its way must not
+    // take it (or the folders made for it) anywhere else.
+    if (std::string outside; !engine::StaysInside(engine::Paths::DataDir(), path, outside)) {
+      throw engine::ImageError(path, outside);
+    }
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     if (ec) throw engine::ImageError(path, "the folder cannot be made: " + ec.message());

@@ -1,5 +1,6 @@
 #include "game/movers/mover_types.hpp"
 
+#include "game/board/board_types.hpp"
 #include "game/movers/lerp_follower.hpp"
 #include "game/movers/player_controller.hpp"
 #include "game/movers/recorded_player.hpp"
@@ -53,6 +54,7 @@ void RegisterMoverTypes(engine::TypeRegistry& r) {
       .ReadOnly("playerColoring", Dumped(&RecordedPlayer::playerColoring))
       .Field("recordedStages", &RecordedPlayer::recordedStages)
       .Field("recordedClosedAreas", &RecordedPlayer::recordedClosedAreas)
+      .MaxImagePixels(kMaxBoardCells)  // a stage's mask covers the board
       .Field("dashSteps", &RecordedPlayer::dashSteps)
       .Field("currentStage", &RecordedPlayer::currentStage)
       .Field("currentStep", &RecordedPlayer::currentStep)

@@ -8,13 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "engine/io/paths.hpp"
 
 namespace hopfill {
 namespace {
@@ -57,28 +56,25 @@ SaveFolderLock SaveFolderLock::Acquire(const std::string& folder, std::chrono::m
     return std::move(lock);
   };
 
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  FolderId id{};
-  if (!IdOf(folder, id)) {
-    return unlocked(ec ? ec.message() : std::string("it is not a folder"));
+  // Made as the engine makes its own folders: private to the owner, since it holds the saves.
+  if (std::string why; !engine::Paths::MakeDir(folder, why)) return unlocked(why);
+  // The folder itself is locked, not a file in it: a file can be deleted under a holder, and the
+  // next run would then lock a new one beside it. Read access is enough for flock, so a folder
+  // that became read-only is locked too.
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return unlocked(errno == ENOTDIR ? "it is not a folder" : std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return unlocked(std::strerror(err));
   }
+  const FolderId id{static_cast<unsigned long long>(st.st_dev),
+                    static_cast<unsigned long long>(st.st_ino)};
   if (std::find(HeldFolders().begin(), HeldFolders().end(), id) != HeldFolders().end()) {
+    ::close(fd);
     lock.state_ = State::Held;  // an outer holder in this process releases it
     return lock;
-  }
-
-  const std::string path = folder + "/" + kFileName;
-  // Read access is enough for flock: a lock file left in a folder that became read-only serves.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  const int createError = errno;
-  if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  // No lock file to open: why it could not be made is what the user can act on.
-  if (fd < 0) return unlocked(std::strerror(errno == ENOENT ? createError : errno));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return unlocked(path + " is not a regular file");
   }
 
   const bool forever = wait.count() < 0;

@@ -1,11 +1,12 @@
 #pragma once
-// An advisory lock (flock) on a save folder, taken on the file "hopfill.lock" in it. The game holds
+// An advisory lock (flock) on a save folder, taken on the folder itself (a lock file could be
+// deleted under its holder, and the next run would lock a new file of that name). The game holds
 // it for its whole run and hopfill-save for one command, so two runs never save, load and clean up
 // in one folder at the same time. Only the holder removes stale temporary and side files: without
 // the lock, a "stale" file may be another run's save in progress.
 //
-// A folder whose lock file cannot be made (a read-only folder, a full disk) is used unlocked: its
-// saves still load, nothing is cleaned up, and a warning says so. Loading never needs to write.
+// A folder that cannot be made or opened is used unlocked: its saves still load, nothing is
+// cleaned up, and a warning says so. Loading never needs to write.
 #include <chrono>
 #include <string>
 
@@ -18,13 +19,12 @@ class SaveFolderLock {
     Busy,      // another run held it for the whole wait
     Unlocked,  // the folder cannot be locked (see Reason); use it read-only
   };
-  static constexpr const char* kFileName = "hopfill.lock";
   /// A wait that blocks until the lock is free.
   static constexpr std::chrono::milliseconds kForever{-1};
 
-  /// Takes the lock of `folder` (made when missing), trying again until `wait` has passed. When
-  /// this process already holds it, the result is Held and releases nothing. Unlocked logs its
-  /// warning.
+  /// Takes the lock of `folder` (made when missing, owner-only as the engine makes its folders),
+  /// trying again until `wait` has passed. When this process already holds it, the result is Held
+  /// and releases nothing. Unlocked logs its warning.
   [[nodiscard]] static SaveFolderLock Acquire(const std::string& folder,
                                               std::chrono::milliseconds wait);
   /// Whether this process holds the lock of `folder` (compared by device and inode).

@@ -175,9 +175,17 @@ void Saveable::Load(const ReadAction& readAction) {
   if (filePath_.empty() || tempFilePath_.empty()) return;
   struct stat st {};
   if (::stat(filePath_.c_str(), &st) != 0) {
-    if (errno != ENOENT) {
+    const int err = errno;
+    struct stat link {};
+    if (err == ENOENT && ::lstat(filePath_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      // A link to nothing is not a missing save: whatever it named is gone, and the player
+      // should hear of it before a save makes a file at its end.
+      engine::Log::Warning("The saved file for: {} ({}) is a symbolic link to a file that does "
+                           "not exist; it is kept, and nothing is loaded.",
+                           Name(), filePath_);
+    } else if (err != ENOENT) {
       engine::Log::Warning("The saved file for: {} ({}) cannot be read; it is kept.\nError: {}", Name(),
-                           filePath_, std::strerror(errno));
+                           filePath_, std::strerror(err));
     }
     return;
   }

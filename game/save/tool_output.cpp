@@ -8,19 +8,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
 
+#include "engine/io/paths.hpp"
 #include "game/save/encryption.hpp"
 #include "game/save/save_files.hpp"
 
 namespace hopfill {
 namespace {
-
-namespace fs = std::filesystem;
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
   throw std::system_error(errno, std::generic_category(), what + " " + path);
@@ -58,18 +56,12 @@ ToolOutput PlanToolOutput(int inFd, const std::string& inFile, const std::string
   }
   if (exists && S_ISDIR(outStat.st_mode)) throw std::invalid_argument(outFile + " is a folder");
   if (exists && !S_ISREG(outStat.st_mode)) return {ToolOutput::Kind::IntoExisting, outFile};
-  // A symbolic link keeps pointing where it did: its target is what is replaced.
-  std::string target = outFile;
-  std::error_code ec;
-  if (fs::is_symlink(fs::symlink_status(outFile, ec))) {
-    const fs::path link = fs::read_symlink(outFile, ec);
-    if (!ec) {
-      const fs::path resolved =
-          exists ? fs::canonical(outFile, ec) : fs::path(outFile).parent_path() / link;
-      if (!ec) target = resolved.string();
-    }
-  }
-  return {ToolOutput::Kind::Replace, target};
+  // A symbolic link keeps pointing where it did: the file at the end of its chain is what is
+  // replaced (made, when the chain ends at a missing file), never a link along the way.
+  std::string error;
+  const std::optional<std::string> target = engine::FollowLinks(outFile, error);
+  if (!target) throw std::invalid_argument(error);
+  return {ToolOutput::Kind::Replace, *target};
 }
 
 }  // namespace

@@ -30,7 +30,9 @@ engine::Json DumpObjects(const std::vector<engine::Ref<engine::SceneObject>>& ob
 void RegisterToolTypes(engine::TypeRegistry& r) {
   r.RegisterComponent<ScanlineFill>("ScanlineFill")
       .Field("tileSetSprite", &ScanlineFill::tileSetSprite)
+      .MaxImagePixels(kMaxBoardCells)  // the board's image: a pixel per tile
       .Field("generatedTexture", &ScanlineFill::generatedTexture)
+      .MaxImagePixels(kMaxBoardCells)
       .Field("colorIDToCheckEnum", &ScanlineFill::colorIDToCheckEnum)
       .ReadOnly("colorIDToCheck",
                 [](const ScanlineFill& s, engine::WriteContext&) { return engine::Json(s.ColorIDToCheck()); })

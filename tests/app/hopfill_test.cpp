@@ -1,6 +1,7 @@
 // Scenario tests: the game's executable run as a player, QA or a test script would run it.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -104,9 +105,13 @@ TEST_F(Scenario, TheDumpDescribesTheSceneTheSettingsAndTheObjects) {
 }
 
 TEST_F(Scenario, DumpEveryWritesOneLinePerIntervalAndTheLastFrame) {
+  // The earlier file is replaced whole, not written over: another name for it keeps it.
+  std::ofstream(tmp + "/lines.jsonl") << "earlier";
+  fs::create_hard_link(tmp + "/lines.jsonl", tmp + "/earlier.jsonl");
   const RunResult r = Run({"--headless", "--data", Data(), "--frames", "25", "--dump-every", "10",
                            "--dump", tmp + "/lines.jsonl"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadAll(tmp + "/earlier.jsonl"), "earlier");
   std::istringstream lines(ReadAll(tmp + "/lines.jsonl"));
   std::vector<int> frames;
   for (std::string line; std::getline(lines, line);) frames.push_back(json::parse(line)["frame"]);
@@ -211,8 +216,6 @@ std::uint64_t FolderChecksum(const std::string& dir) {
   if (!fs::exists(dir)) return 0;
   std::vector<fs::path> entries;
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
-    // The save folder's lock file is made by every run that uses the folder; it holds nothing.
-    if (e.path().filename() == "hopfill.lock") continue;
     entries.push_back(e.path());
   }
   std::sort(entries.begin(), entries.end());
@@ -377,6 +380,41 @@ TEST_F(Scenario, HostileFilesAndPathsAreRefusedOrServedAndNothingElseChanges) {
          return play;
        },
        3, "has 88 bytes; it must have exactly 44 printable ASCII characters"},
+      // An output is compared with every file the run reads by what it is, not by its name.
+      {"a dump onto the input script it replays",
+       [&](const std::string& d) {
+         std::ofstream(d + "/moves.json") << R"({"version": 1, "frames": [{"frame": 2}]})";
+         return std::vector<std::string>{"--headless", "--scene-index", "2", "--input",
+                                         d + "/moves.json", "--dump", d + "/./moves.json"};
+       },
+       2, "hopfill: --dump *moves.json is *moves.json, which this run reads: it would be overwritten",
+       false,
+       [](const std::string& d, const RunResult&) {
+         EXPECT_EQ(ReadAll(d + "/moves.json"), R"({"version": 1, "frames": [{"frame": 2}]})");
+       }},
+      {"a recording onto its input through a link",
+       [&](const std::string& d) {
+         std::ofstream(d + "/moves.json") << R"({"version": 1, "frames": [{"frame": 2}]})";
+         fs::create_symlink("moves.json", d + "/link.json");
+         return std::vector<std::string>{"--headless", "--scene-index", "2", "--input",
+                                         d + "/moves.json", "--record", d + "/link.json"};
+       },
+       2, "hopfill: --record *link.json is *moves.json, which this run reads"},
+      {"a dump onto the scene being played",
+       [&](const std::string& d) { return with({"--dump", d + "/data/scenes/../scenes/game01.json"}); },
+       2, "hopfill: --dump *game01.json is *game01.json, which this run reads"},
+      {"a log onto a map image, by a hard link",
+       [&](const std::string& d) {
+         fs::create_hard_link(d + "/data/levels/level01/map.png", d + "/log.txt");
+         return with({"--log", d + "/log.txt"});
+       },
+       2, "hopfill: --log *log.txt is *map.png, which this run reads"},
+      {"a dump onto a save file",
+       [&](const std::string& d) {
+         std::ofstream(d + "/save/some-save") << "kept";
+         return with({"--dump", d + "/save/some-save"});
+       },
+       2, "hopfill: --dump *some-save is *some-save, which this run reads"},
       {"a recorded route whose backup cannot be written",
        [&](const std::string& d) {
          SetField(d + level, "\"color\": \"green\",", "\"color\": \"green\", \"isRecording\": true,");
@@ -458,6 +496,36 @@ TEST_F(Scenario, ARouteRecordedOnATemplateInstanceGoesBackAndTheLevelStillStarts
   EXPECT_EQ(ReadAll(level), expected);
   const RunResult next = Run({"--headless", "--data", data, "--scene-index", "2", "--frames", "2"});
   EXPECT_EQ(next.exitCode, 0) << next.err;
+}
+
+// A file that cannot be written (a full disk, a size limit) fails the run with one line saying
+// what, and the earlier file of --dump-every is still whole.
+TEST_F(Scenario, DumpLinesAndLogLinesThatCannotBeWrittenSaySoOnceAndExitOne) {
+  std::ofstream(tmp + "/lines.jsonl") << "earlier";
+  // The run's files may grow to 1 KiB, less than two dump lines: a full disk, in effect.
+  rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const RunResult lines = Run({"--headless", "--data", Data(), "--frames", "4", "--dump-every",
+                               "2", "--dump", tmp + "/lines.jsonl"});
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+  EXPECT_EQ(lines.exitCode, 1) << lines.err;
+  EXPECT_EQ(lines.err, "hopfill: the dump cannot be written: cannot write " + tmp +
+                           "/lines.jsonl: File too large\n");
+  EXPECT_EQ(ReadAll(tmp + "/lines.jsonl"), "earlier");
+  for (const auto& e : fs::directory_iterator(tmp)) {
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+  }
+
+  // The shipped game logs its start.
+  const RunResult log = Run({"--headless", "--data", testing_world::SourceDir() + "/data",
+                             "--scene-index", "2", "--frames", "2", "--log", "/dev/full"});
+  EXPECT_EQ(log.exitCode, 1) << log.err;
+  const std::string said = "hopfill: the log file /dev/full could not be written: ";
+  EXPECT_NE(log.err.find(said), std::string::npos) << log.err;
+  EXPECT_EQ(log.err.find(said), log.err.rfind(said)) << "said more than once:\n" << log.err;
 }
 
 TEST_F(Scenario, ADumpIntoADeviceWritesIntoItAndLeavesTheNode) {

@@ -211,7 +211,7 @@ TEST_F(SaveFolder, GamesAndTheSaveToolSideBySideKeepEverySaveWhole) {
   EXPECT_EQ(finished, rounds);
   EXPECT_GT(succeeded, rounds / 2) << turnedAway << " runs were turned away";
 
-  // Every save whole, nothing left behind: the save file and the lock file only.
+  // Every save whole, nothing left behind: the save file only.
   const Exit get = Run(Tool({"get", "Coins"}));
   EXPECT_EQ(get.status, 0);
   EXPECT_EQ(get.err, "");
@@ -219,8 +219,7 @@ TEST_F(SaveFolder, GamesAndTheSaveToolSideBySideKeepEverySaveWhole) {
   std::vector<std::string> files;
   for (const auto& e : fs::directory_iterator(save_)) files.push_back(e.path().filename());
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{name.substr(0, name.size() - 1),
-                                             hopfill::SaveFolderLock::kFileName}));
+  EXPECT_EQ(files, (std::vector<std::string>{name.substr(0, name.size() - 1)}));
 }
 
 }  // namespace

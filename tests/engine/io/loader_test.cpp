@@ -616,6 +616,35 @@ TEST_F(LoaderTest, AWriteBackOfASceneChangesOnlyWhatChangedWhereItStands) {
   fs::remove_all(dir);
 }
 
+// A write-back changes files of the data folder only: a backup name that is a link leading out
+// of it (even to a file that does not exist yet) is refused, and nothing is written anywhere.
+TEST_F(LoaderTest, AWriteBackThatALinkWouldLeadOutOfTheDataFolderIsRefused) {
+  const std::string dir = testing_world::MakeTempDir("hopfill-writeback-inside");
+  const std::string outside = testing_world::MakeTempDir("hopfill-writeback-outside");
+  fs::create_directories(dir + "/scenes");
+  const std::string scene = R"({"objects": [{"name": "A", "components": [{"type": "Mover"}]}]})";
+  std::ofstream(dir + "/scenes/w.json") << scene;
+  fs::create_symlink(outside + "/made.json", dir + "/scenes/w.json.bak");
+  engine::DataLoader writer(world.Engine(), registry, dir);
+  world.Engine().LoadSceneNow(writer.LoadSceneFile("scenes/w.json"));
+  Mover* a = world.Engine().ActiveScene().FindByPath("A")->GetComponent<Mover>();
+  ASSERT_NE(a, nullptr);
+  a->width = 7;
+  try {
+    writer.WriteBackComponent(*a, "scenes/w.json");
+    ADD_FAILURE() << "written";
+  } catch (const engine::DataFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("scenes/w.json.bak: a symbolic link leads to " + outside +
+                                         "/made.json, outside the data folder"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_FALSE(fs::exists(outside + "/made.json"));
+  EXPECT_EQ(ReadText(dir + "/scenes/w.json"), scene);
+  fs::remove_all(dir);
+  fs::remove_all(outside);
+}
+
 TEST_F(LoaderTest, AWrittenBackAssetReadsBackInAFreshRun) {
   const std::string dir = testing_world::MakeTempDir("hopfill-writeback");
   fs::copy(testing_world::TestData("scenes/good"), dir, fs::copy_options::recursive);

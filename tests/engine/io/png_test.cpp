@@ -204,7 +204,7 @@ constexpr RefusalCase kRefusals[] = {
     {"huge.png", "the image is 30000 x 30000 pixels, more than the limit of 16384 per side"},
     {"too_wide.png", "16385 x 1 pixels"},
     {"too_many_pixels.png",
-     "8193 x 8193 pixels, more than the limit of 16384 per side and 67108864 in all"},
+     "8193 x 8193 pixels, more than the limit of 16384 per side and 16777216 in all"},
     {"truncated.png", "the file ends early"},
     {"short_stream.png", "Not enough image data"},
     {"no_iend.png", "the file ends early"},
@@ -216,6 +216,42 @@ INSTANTIATE_TEST_SUITE_P(BrokenFiles, PngRefusal, ::testing::ValuesIn(kRefusals)
                            std::string name = info.param.file;
                            return name.substr(0, name.find('.'));
                          });
+
+// An image is refused from the size its header declares, before a byte of it is decoded: the
+// bytes after the header are not even an image here.
+TEST(PngDecode, RefusesFromTheHeaderASizeAboveTheLimitItIsGiven) {
+  std::vector<std::uint8_t> png = engine::EncodePng(Texture(4, 4));
+  const auto declare = [&png](std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> out = png;
+    for (int i = 0; i < 4; ++i) {
+      out[16 + i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+      out[20 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+    }
+    return out;
+  };
+  struct Case {
+    std::uint32_t width, height;
+    std::int64_t limit;
+    const char* reason;  // "" accepted
+  };
+  const Case cases[] = {
+      {8192, 8192, engine::kMaxImagePixels,
+       "the image is 8192 x 8192 pixels, more than the limit of 16384 per side and 16777216 in all"},
+      {4, 4, 15, "the image is 4 x 4 pixels, more than the limit of 16384 per side and 15 in all"},
+      {4, 4, 16, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const auto bytes = c.width == 4 ? png : declare(c.width, c.height);
+    try {
+      const Texture t = engine::DecodePng(bytes, "<memory>", c.limit);
+      EXPECT_EQ(std::string(c.reason), "") << "accepted";
+      EXPECT_EQ(t.Width(), 4);
+    } catch (const ImageError& e) {
+      EXPECT_EQ(e.Reason(), c.reason);
+    }
+  }
+}
 
 TEST(PngLoad, RefusesWhatIsNoFile) {
   const std::string dir = testing_world::MakeTempDir("hopfill-png");

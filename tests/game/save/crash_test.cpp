@@ -100,8 +100,7 @@ TEST_F(SaveFixture, KilledAtRandomMomentsTheCounterIsNeverLostOrGarbled) {
   EXPECT_GT(expected, 0);
   // Leftovers of the last kill go when the asset is next initialised.
   LoadCounter();
-  EXPECT_EQ(Files(), (std::vector<std::string>{hopfill::Saveable::FileNameFor("Crash"),
-                                               hopfill::SaveFolderLock::kFileName}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{hopfill::Saveable::FileNameFor("Crash")}));
 }
 
 TEST_F(SaveFixture, AFullDiskKeepsThePreviousSave) {
@@ -133,8 +132,7 @@ TEST_F(SaveFixture, AFullDiskKeepsThePreviousSave) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 3) << "the save should have failed with a file error";
   EXPECT_EQ(LoadCounter(), 41);
-  EXPECT_EQ(Files(), (std::vector<std::string>{hopfill::Saveable::FileNameFor("Crash"),
-                                               hopfill::SaveFolderLock::kFileName}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{hopfill::Saveable::FileNameFor("Crash")}));
 }
 
 TEST_F(SaveFixture, AFullDiskDuringASaveFromAHookKeepsTheGameAndThePreviousSave) {
@@ -178,8 +176,7 @@ TEST_F(SaveFixture, AFullDiskDuringASaveFromAHookKeepsTheGameAndThePreviousSave)
   ASSERT_TRUE(WIFEXITED(status)) << "the full disk ended the game";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the frames did not go on, or the failure was not logged once";
   EXPECT_EQ(LoadCounter(), 41);
-  EXPECT_EQ(Files(), (std::vector<std::string>{hopfill::Saveable::FileNameFor("Crash"),
-                                               hopfill::SaveFolderLock::kFileName}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{hopfill::Saveable::FileNameFor("Crash")}));
 }
 
 }  // namespace

@@ -62,11 +62,29 @@ TEST_F(SaveFixture, TheLockIsReleasedWhenItsHolderGoes) {
   }
 }
 
+TEST_F(SaveFixture, TheLockHoldsWhateverIsDeletedInTheFolder) {
+  int release = -1;
+  const pid_t child = save_test::HoldInChild(dir_, release);
+  ASSERT_GT(child, 0);
+  for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+  EXPECT_TRUE(SaveFolderLock::Acquire(dir_, 0ms).Busy()) << "a second run took the folder";
+  ::close(release);
+  ::waitpid(child, nullptr, 0);
+}
+
+TEST_F(SaveFixture, AMissingFolderIsMadeOwnerOnlyAsTheEngineMakesItsOwn) {
+  const std::string folder = dir_ + "/new/save";
+  const auto lock = SaveFolderLock::Acquire(folder, 0ms);
+  ASSERT_TRUE(lock.Held());
+  for (const std::string& made : {dir_ + "/new", folder}) {
+    EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all) << made;
+  }
+  EXPECT_TRUE(fs::is_empty(folder)) << "the lock leaves a file in the folder";
+}
+
 TEST_F(SaveFixture, AFolderThatCannotBeLockedIsUsedUnlockedWithAWarning) {
   std::ofstream(dir_ + "/file") << "x";
-  fs::create_directory(dir_ + "/locked-by-a-folder");
-  fs::create_directory(dir_ + "/locked-by-a-folder/" + std::string(SaveFolderLock::kFileName));
-  const std::string cases[] = {dir_ + "/file", dir_ + "/file/below", dir_ + "/locked-by-a-folder"};
+  const std::string cases[] = {dir_ + "/file", dir_ + "/file/below"};
   for (const std::string& folder : cases) {
     SCOPED_TRACE(folder);
     engine::Log::Clear();

@@ -31,12 +31,14 @@ class SaveToolTest : public SaveFixture {
   /// Runs the tool on this test's save folder with the test pass phrase; arguments are the
   /// test's own fixed texts.
   /// `prefix` goes before the command (a change of user); `saveDir` "" is this test's folder.
+  /// `dataDir` "" is the shipped data folder.
   Result Tool(const std::string& args, const std::string& saveDir = "",
-              const std::string& prefix = "") {
+              const std::string& prefix = "", const std::string& dataDir = "") {
     int status = -1;
     const std::string cmd = prefix + " env HOPFILL_SAVE_PASSPHRASE='" + save_test::kPass + "' '" +
                             std::string(HOPFILL_SAVE_TOOL) + "' --data '" +
-                            save_test::SourceDir() + "/data' --save-dir '" +
+                            (dataDir.empty() ? save_test::SourceDir() + "/data" : dataDir) +
+                            "' --save-dir '" +
                             (saveDir.empty() ? dir_ : saveDir) + "' " + args + " 2>&1";
     std::string out = save_test::Run(cmd, &status);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
@@ -131,8 +133,7 @@ TEST_F(SaveToolTest, RefusalsNameTheirFileAndChangeNothingTheyShouldNot) {
   const bool root = ::geteuid() == 0;
   // As root every folder is writable; a read-only folder needs another user.
   const std::string asOther = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
-  auto readOnly = [&](bool keepLockFile) {
-    if (!keepLockFile) fs::remove(save + "/" + hopfill::SaveFolderLock::kFileName);
+  auto readOnly = [&] {
     if (root) {
       for (const auto& e : fs::recursive_directory_iterator(save)) {
         (void)::chown(e.path().c_str(), 65534, 65534);
@@ -159,6 +160,10 @@ TEST_F(SaveToolTest, RefusalsNameTheirFileAndChangeNothingTheyShouldNot) {
       {"set of an unknown asset", {}, "set Nope 5", 2, unknown, false, ""},
       {"name of an unknown asset", {}, "name Nope", 2, unknown, false, ""},
       {"a value outside 32 bits", {}, "set LevelCounter 2147483648", 2, "VALUE", false, ""},
+      {"a hexadecimal value", {}, "set LevelCounter 0x10", 2,
+       "hopfill-save: VALUE must be a 32-bit integer written in decimal", false, ""},
+      {"a value after a blank", {}, "set LevelCounter ' 7'", 2,
+       "hopfill-save: VALUE must be a 32-bit integer written in decimal", false, ""},
       {"a value the counter clamps", {}, "set LevelCounter 0", 0,
        "hopfill-save: LevelCounter keeps values from 1 to 2147483647: stored 1, not 0\n", true, ""},
       {"a file that is not a container", [&] { std::ofstream(work + "/plain") << "hello"; },
@@ -187,11 +192,8 @@ TEST_F(SaveToolTest, RefusalsNameTheirFileAndChangeNothingTheyShouldNot) {
        "hopfill-save: the save folder {S} is in use by another game or hopfill-save; try again "
        "when it ends\n",
        false, ""},
-      {"a read-only folder with its lock file", [&] { readOnly(true); }, "get LevelCounter", 0,
-       "5\n", false, asOther},
-      {"a read-only folder without one", [&] { readOnly(false); }, "get LevelCounter", 0,
-       "hopfill-save: The save folder {S} cannot be locked (", false, asOther},
-      {"a save into a read-only folder", [&] { readOnly(true); }, "set LevelCounter 9", 1,
+      {"a read-only folder", readOnly, "get LevelCounter", 0, "5\n", false, asOther},
+      {"a save into a read-only folder", readOnly, "set LevelCounter 9", 1,
        "hopfill-save: Could not create {S}/temp", false, asOther},
   };
   for (const Case& c : cases) {
@@ -204,7 +206,6 @@ TEST_F(SaveToolTest, RefusalsNameTheirFileAndChangeNothingTheyShouldNot) {
       save_test::Probe p;
       p.Initialize("LevelCounter");
       p.Save([](hopfill::BinaryWriter& w) { w.WriteInt32(5); });
-      std::ofstream(save + "/" + hopfill::SaveFolderLock::kFileName);
     }
     if (c.setup) c.setup();
     const std::map<std::string, std::string> names = {{"{S}", save}, {"{W}", work}, {"{F}", file}};
@@ -223,6 +224,42 @@ TEST_F(SaveToolTest, RefusalsNameTheirFileAndChangeNothingTheyShouldNot) {
       EXPECT_EQ(save_test::ReadAll(work + "/out"), (save_test::Bytes{'k', 'e', 'p', 't'}))
           << "a failed decrypt wrote its output";
     }
+  }
+}
+
+// The tool reads the data folder as the game does: what the game refuses at its start (exit 3,
+// naming the file and the place in it), the tool refuses too, rather than leave the asset out.
+TEST_F(SaveToolTest, AnAssetFileTheGameRefusesIsRefusedWithItsPlace) {
+  const std::string data = dir_ + "/data";
+  struct Case {
+    const char* what;
+    const char* file;     // under the data folder
+    const char* content;
+    const char* args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"list with a broken save asset", "save/assets/LevelCounter.json",
+       R"({"type": "Resource", "fields": {)", "list",
+       "hopfill-save: save/assets/LevelCounter.json:1:33: syntax error"},
+      {"get of the broken asset", "save/assets/LevelCounter.json", R"({"type": "Resource",)",
+       "get LevelCounter", "hopfill-save: save/assets/LevelCounter.json:1:21: syntax error"},
+      {"a save asset with a field of the wrong type", "save/assets/LevelCounter.json",
+       R"({"type": "Resource", "fields": {"amount": "many"}})", "get LevelCounter",
+       "hopfill-save: save/assets/LevelCounter.json:1:33 (/fields/amount): \"many\" is not a number"},
+      {"an asset index that is garbage", "assets.json", "garbage", "list",
+       "hopfill-save: assets.json:1:1: syntax error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(data);
+    fs::create_directories(data);
+    fs::copy(save_test::SourceDir() + "/data/save", data + "/save", fs::copy_options::recursive);
+    fs::copy_file(save_test::SourceDir() + "/data/assets.json", data + "/assets.json");
+    std::ofstream(data + "/" + c.file, std::ios::trunc) << c.content;
+    const Result r = Tool(c.args, "", "", data);
+    EXPECT_EQ(r.status, 3) << r.out;
+    EXPECT_EQ(r.out.rfind(c.message, 0), 0u) << r.out;
   }
 }
 
@@ -256,6 +293,14 @@ TEST_F(SaveToolTest, EncryptKeepsLinksPipesAndDevicesWhatTheyAre) {
   ASSERT_EQ(Tool("decrypt '" + dir_ + "/link' '" + dir_ + "/back'").status, 0);
   EXPECT_EQ(save_test::ReadAll(dir_ + "/back"),
             (save_test::Bytes{'p', 'a', 'y', 'l', 'o', 'a', 'd'}));
+  // A chain of links to a missing file: every link stays, the file at its end is made.
+  fs::create_directory(dir_ + "/far");
+  fs::create_symlink("far/second", dir_ + "/first");
+  fs::create_symlink("missing", dir_ + "/far/second");
+  ASSERT_EQ(Tool("encrypt '" + dir_ + "/plain' '" + dir_ + "/first'").status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir_ + "/first"));
+  EXPECT_TRUE(fs::is_symlink(dir_ + "/far/second")) << "a link inside the chain became a file";
+  EXPECT_EQ(fs::file_size(dir_ + "/far/missing"), hopfill::Encryption::ContainerSize(7));
   // A named pipe is written into, not replaced by a file.
   ASSERT_EQ(::mkfifo((dir_ + "/pipe").c_str(), 0600), 0);
   int readerStatus = -1;

@@ -167,6 +167,9 @@ TEST_F(SaveFixture, AFileThatCannotBeReadIsKept) {
       {"a folder", [](const std::string& path) { fs::create_directory(path); }},
       // Opening it would wait for a writer for ever.
       {"a named pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      // Not a missing save: what it named is gone.
+      {"a link to a file that does not exist",
+       [](const std::string& path) { fs::create_symlink(path + "-gone", path); }},
       {"a file larger than any save",
        [](const std::string& path) {
          save_test::WriteAll(path, {});
@@ -201,9 +204,7 @@ TEST_F(SaveFixture, LeftoversOfAnInterruptedRunGoAtInitializeOnlyUnderTheFolderL
     Probe p;
     p.Initialize("Coins");
     std::vector<std::string> expected = others;
-    if (locked) {
-      expected.insert(expected.begin() + 1, hopfill::SaveFolderLock::kFileName);
-    } else {
+    if (!locked) {
       // Without the lock they may be another run's save in progress.
       expected = {name + ".part-a1B2c3", name + ".part-longer1", "notes.txt", "temp" + name};
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 
@@ -181,6 +182,62 @@ TEST_F(Export, AFailedWriteNamesThePathAndThePreviewStillRuns) {
   }
   EXPECT_TRUE(named);
   EXPECT_TRUE(w.fake->doFill);
+}
+
+// The export is a file of the data folder: a link on its way (the file's own, or a folder's,
+// also one to what does not exist yet) must not carry the write anywhere else.
+TEST_F(Export, ALinkOutOfTheDataFolderIsRefusedAndWhatItLeadsToIsUntouched) {
+  const std::string outside = testing_world::MakeTempDir("hopfill-export-outside");
+  struct Case {
+    const char* what;
+    std::function<void()> link;
+    const char* untouched;  // under `outside`
+  };
+  const std::string design = dir + "/04_Prefabs/_LevelDesign";
+  const Case cases[] = {
+      {"the file, to a file outside",
+       [&] {
+         fs::create_directories(design + "/FakeFill");
+         std::ofstream(outside + "/precious.png") << "precious";
+         fs::create_symlink(outside + "/precious.png", design + "/FakeFill/FakeFill.png");
+       },
+       "/precious.png"},
+      {"the file, to a missing file outside",
+       [&] {
+         fs::create_directories(design + "/FakeFill");
+         fs::create_symlink(outside + "/new.png", design + "/FakeFill/FakeFill.png");
+       },
+       "/new.png"},
+      {"the design folder, to a folder outside",
+       [&] {
+         fs::create_directories(dir + "/04_Prefabs");
+         fs::create_symlink(outside, design);
+       },
+       "/FakeFill"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir + "/04_Prefabs");
+    for (const auto& e : fs::directory_iterator(outside)) fs::remove_all(e.path());
+    c.link();
+    const bool existed = fs::exists(outside + c.untouched);
+    PreviewWorld w({".."}, {".."});
+    w.registry->GeneratePNG(*w.fake);
+    w.Step();
+    int refused = 0;
+    for (const auto& l : w.LogLines()) {
+      refused += l.level == engine::LogLevel::Error &&
+                 l.text.rfind("The board could not be exported to " + dir + kExport, 0) == 0 &&
+                 l.text.find("outside the folder") != std::string::npos;
+    }
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(fs::exists(outside + c.untouched), existed);
+    if (existed) {
+      EXPECT_EQ(fs::file_size(outside + c.untouched), 8u);
+    }
+    EXPECT_TRUE(w.fake->doFill);
+  }
+  fs::remove_all(outside);
 }
 
 }  // namespace

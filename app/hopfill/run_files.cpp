@@ -1,0 +1,102 @@
+#include "app/hopfill/run_files.hpp"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <system_error>
+
+#include "engine/core/log.hpp"
+#include "engine/io/data_loader.hpp"
+#include "engine/io/paths.hpp"
+#include "engine/io/replacing_file.hpp"
+#include "game/save/pass_phrase.hpp"
+
+namespace hopfill::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Identity {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const Identity&) const = default;
+};
+
+/// The regular file `path` names, after following links; nullopt when there is none (a missing
+/// output cannot be an input, and a device or a pipe is written into, never replaced).
+std::optional<Identity> IdentityOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return Identity{st.st_dev, st.st_ino};
+}
+
+void AddFilesIn(const std::string& folder, std::vector<std::string>& out) {
+  std::error_code ec;
+  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_regular_file(ec)) out.push_back(it->path().string());
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> FilesTheRunReads(const Options& options,
+                                          const engine::DataLoader& loader) {
+  std::vector<std::string> reads = loader.FilesRead();
+  reads.push_back((fs::path(loader.DataDir()) / kPassPhraseFile).string());
+  if (!options.input.empty()) reads.push_back(options.input);
+  AddFilesIn(engine::Paths::PersistentDataDir(), reads);
+  AddFilesIn(engine::Paths::ConfigDir(), reads);
+  return reads;
+}
+
+std::string OutputOverAnInput(const Options& options, const std::vector<std::string>& reads) {
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"--dump", &options.dump},
+      {"--record", &options.record},
+      {"--log", &options.logFile},
+      {"--screenshot", &options.screenshot},
+  };
+  for (const auto& [flag, path] : outputs) {
+    if (path->empty() || *path == "-") continue;
+    const auto written = IdentityOf(*path);
+    if (!written) continue;
+    for (const std::string& read : reads) {
+      if (IdentityOf(read) == written) {
+        return std::string(flag) + " " + *path + " is " + read +
+               ", which this run reads: it would be overwritten";
+      }
+    }
+  }
+  return "";
+}
+
+int PrepareRunFiles(const Options& options, const engine::DataLoader& loader) {
+  if (const std::string clash = OutputOverAnInput(options, FilesTheRunReads(options, loader));
+      !clash.empty()) {
+    std::cerr << "hopfill: " << clash << "\n";
+    return kExitUsage;
+  }
+  if (!options.logFile.empty() && !engine::Log::SetFile(options.logFile, true)) {
+    std::cerr << "hopfill: the log file " << options.logFile << " cannot be opened\n";
+    return kExitUsage;
+  }
+  // A run killed while it replaced a data file (a route written back, the board export) left
+  // its side file; no writer holds it any more.
+  for (const std::string& leftover : engine::RemoveLeftoverSideFiles(loader.DataDir())) {
+    engine::Log::Info("Removed {}, left by a write that was cut short", leftover);
+  }
+  return kExitOk;
+}
+
+int ReportLogFailure(const Options& options, int code) {
+  const std::string failure = engine::Log::FileFailure();
+  if (failure.empty()) return code;
+  std::cerr << "hopfill: the log file " << options.logFile << " could not be written: " << failure
+            << "\n";
+  return code == kExitOk ? kExitFailure : code;
+}
+
+}  // namespace hopfill::app
