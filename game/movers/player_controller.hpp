@@ -10,6 +10,10 @@
 #include "engine/core/math.hpp"
 #include "game/board/tile.hpp"
 
+namespace engine {
+class InputState;
+}
+
 namespace hopfill {
 
 class PlayerController : public engine::Component {
@@ -36,8 +40,14 @@ class PlayerController : public engine::Component {
   void Move();
   // The direction of a swipe finished in this frame, if one was.
   [[nodiscard]] bool ReadSwipe(Direction& dir);
+  [[nodiscard]] bool ReadFingerSwipe(const engine::InputState& input, Direction& dir);
+  // Whether a travel `d` from the press is a swipe, and its direction.
+  [[nodiscard]] bool SwipeOf(const engine::Vec2& d, const engine::InputState& input,
+                             Direction& dir) const;
 
-  bool swipeTracking_ = false;  // a press is down and has not made a swipe yet
+  static constexpr int kNoFinger = -1;
+  bool swipeTracking_ = false;  // the mouse is down and has not made a swipe yet
+  int swipeFinger_ = kNoFinger;  // the finger followed for a swipe
   engine::Vec2 swipeStart_{};
 };
 
