@@ -5,6 +5,7 @@
 #include "game/flow/click_me.hpp"
 #include "game/flow/game_events.hpp"
 #include "game/flow/game_manager.hpp"
+#include "game/flow/goal_hint.hpp"
 #include "game/flow/goal_marker.hpp"
 #include "game/flow/level_goal.hpp"
 #include "game/flow/move_counter.hpp"
@@ -70,6 +71,7 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
         return engine::FieldCodec<LevelGoalState>::Write(g.State(), c);
       });
 
+  r.RegisterComponent<GoalHint>("GoalHint");
   r.RegisterComponent<GoalMarker>("GoalMarker")
       .ReadOnly("color", [](const GoalMarker& m, engine::WriteContext& c) {
         return engine::FieldCodec<engine::Color>::Write(m.Color(), c);

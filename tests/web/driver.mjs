@@ -105,6 +105,33 @@ async function touch(page, points) {
 }
 const tap = (page) => touch(page, [{ x: phone.width / 2, y: phone.height * 0.6 }]);
 
+// Touch events as given, [type, touchPoints, ms to wait before it]; a wait of 0 sends the event
+// right after the one before, so both reach the page within one of its frames.
+async function touchSteps(page, steps) {
+  const cdp = await page.createCDPSession();
+  for (const [type, touchPoints, wait] of steps) {
+    if (wait > 0) await new Promise((r) => setTimeout(r, wait));
+    await cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
+  }
+  await cdp.detach();
+}
+const direction = async (page) => component(await dump(page), 'Player', 'PlayerController').direction;
+
+// The joystick demo scene, its pad the lower half of the screen; positions in device pixels from
+// the bottom left, as the game has them.
+async function openJoystick(browser, url) {
+  const page = await open(browser, url, {
+    fn: () => { window.hopfillBeforeStart = (M) => { M.arguments.push('--scene', 'demos/joystick.json'); }; },
+  });
+  await waitFor('the joystick scene', async () => (await dump(page)).scene.name === 'Joystick', 30);
+  return page;
+}
+const joystick = async (page) => component(await dump(page), 'Canvas/Joystick', 'JoystickMovement');
+const devicePoint = ([x, y]) => [x * phone.deviceScaleFactor, (phone.height - y) * phone.deviceScaleFactor];
+function near(what, got, want, tolerance) {
+  if (got.some((v, i) => Math.abs(v - want[i]) > tolerance)) throw new Error(`${what} is ${got}, not ${want}`);
+}
+
 async function started(page) {
   await inLevel(page);
   await tap(page);
@@ -163,6 +190,68 @@ const cases = [
     const y = phone.height * 0.55;
     await slidesWith(page, (p) => touch(p, [{ x: phone.width * 0.3, y }, { x: phone.width * 0.45, y },
       { x: phone.width * 0.6, y }]));
+  }],
+  ['a flick within one frame slides the ball', async ({ browser, url }) => {
+    const page = await open(browser, url);
+    const y = phone.height * 0.55;
+    await slidesWith(page, (p) => touchSteps(p, [
+      ['touchStart', [{ x: phone.width * 0.4, y }], 0],
+      ['touchMove', [{ x: phone.width * 0.5, y }], 0],
+      ['touchMove', [{ x: phone.width * 0.6, y }], 0],
+      ['touchEnd', [], 0]]));
+  }],
+  ['a second swipe that lands as the first lifts slides the ball', async ({ browser, url }) => {
+    const page = await open(browser, url);
+    const y = phone.height * 0.55, x = phone.width * 0.5;
+    await started(page);
+    await waitFor('the ball at rest', async () =>
+      !component(await dump(page), 'Player', 'PlayerController').isMoving, 10);
+    await touchSteps(page, [
+      ['touchStart', [{ x: x - 60, y, id: 1 }], 0],
+      ['touchMove', [{ x: x - 30, y, id: 1 }], 20],
+      ['touchMove', [{ x, y, id: 1 }], 20]]);
+    await waitFor('the first swipe', async () => (await direction(page)) === 'right', 10);
+    await touchSteps(page, [
+      ['touchEnd', [], 0],
+      ['touchStart', [{ x, y, id: 2 }], 0],
+      ['touchMove', [{ x, y: y - 30, id: 2 }], 20],
+      ['touchMove', [{ x, y: y - 60, id: 2 }], 20],
+      ['touchEnd', [], 20]]);
+    await waitFor('the ball sent up by the second swipe', async () => (await direction(page)) === 'up', 10);
+  }],
+  ['a second finger neither re-centres nor steers the joystick', async ({ browser, url }) => {
+    const page = await openJoystick(browser, url);
+    const a = [100, 500], b = [250, 560];
+    await touchSteps(page, [
+      ['touchStart', [{ x: a[0], y: a[1], id: 1 }], 0],
+      ['touchMove', [{ x: a[0] + 40, y: a[1], id: 1 }], 30],
+      ['touchMove', [{ x: a[0] + 40, y: a[1], id: 1 }, { x: b[0], y: b[1], id: 2 }], 30],
+      ['touchMove', [{ x: a[0] + 40, y: a[1], id: 1 }, { x: b[0], y: b[1] - 80, id: 2 }], 30],
+      ['touchMove', [{ x: a[0] + 40, y: a[1], id: 1 }], 30]]);
+    await new Promise((r) => setTimeout(r, 100));
+    const j = await joystick(page);
+    near('the press point', j.joystickTouchPos, devicePoint(a), 2);
+    near('the direction', j.joystickVector, [1, 0], 1e-3);
+    await touchSteps(page, [['touchEnd', [], 0]]);
+  }],
+  ['a release and a press in one frame re-centre the joystick', async ({ browser, url }) => {
+    const page = await openJoystick(browser, url);
+    const a = [100, 500], b = [260, 500];
+    await page.mouse.move(a[0], a[1]);
+    await page.mouse.down();
+    await new Promise((r) => setTimeout(r, 30));
+    await page.mouse.move(a[0] + 40, a[1]);
+    await new Promise((r) => setTimeout(r, 30));
+    await page.mouse.up();
+    await page.mouse.move(b[0], b[1]);
+    await page.mouse.down();
+    await new Promise((r) => setTimeout(r, 30));
+    await page.mouse.move(b[0] - 40, b[1]);
+    await new Promise((r) => setTimeout(r, 100));
+    const j = await joystick(page);
+    near('the press point', j.joystickTouchPos, devicePoint(b), 2);
+    near('the direction', j.joystickVector, [-1, 0], 1e-3);
+    await page.mouse.up();
   }],
   ['the next button wins the level and the save survives a reload', async ({ browser, url }) => {
     const page = await open(browser, url);

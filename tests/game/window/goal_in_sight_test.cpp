@@ -1,6 +1,7 @@
 // Every game scene of the shipped scene list, as its first frames are drawn with the interface
 // on, in a phone's portrait window, a desktop's landscape one and a narrow 360-pixel one: the
-// goal's marker shows, whatever walls stand in front of the goal.
+// goal's marker shows, whatever walls stand in front of the goal; the first level alone shows the
+// hint of what to reach.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "engine/core/scene_object.hpp"
+#include "game/flow/goal_hint.hpp"
 #include "game/flow/level_goal.hpp"
 #include "tests/engine/render/render_fixture.hpp"
 #include "tests/game/window/shipped_game.hpp"
@@ -53,6 +55,13 @@ TEST(GoalInSight, EveryShippedLevelShowsItsGoalInItsFirstFrames) {
     engine::Engine& e = game.Engine();
     e.LoadSceneNow(index);
     const std::string scene = e.SceneList()[static_cast<std::size_t>(index)].name;
+    // The hint of what to reach is for the first level alone.
+    game.World().Step();
+    bool hinted = false;
+    for (const hopfill::GoalHint* hint : e.FindObjectsOfType<hopfill::GoalHint>()) {
+      hinted = hinted || hint->Object().ActiveInHierarchy();
+    }
+    EXPECT_EQ(hinted, index == window_test::ShippedGame::kFirstGameScene) << scene;
     const hopfill::LevelGoal* goal = e.FindObjectOfType<hopfill::LevelGoal>();
     if (!goal) continue;
     ++levelsWithAGoal;
@@ -60,7 +69,7 @@ TEST(GoalInSight, EveryShippedLevelShowsItsGoalInItsFirstFrames) {
       SCOPED_TRACE(scene + " in a " + shape.name + " window");
       window->SetSize(shape.width, shape.height);
       e.Input().SetScreenSize(window->Width(), window->Height());
-      game.World().Step(3);
+      game.World().Step(2);  // with the step above, frame 3
       renderer.Draw(e);
       // A tenth of a tile's width, squared, at this window's scale: a marker the eye finds.
       const int seen = PixelsOf(window->ReadFrame(), goal->markerColor);
