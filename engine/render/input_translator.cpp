@@ -76,6 +76,9 @@ int InputTranslator::FreeFingerId() const {
 void InputTranslator::StartFrame(InputState& state) {
   state.SetScreenSize(drawableWidth_, drawableHeight_);
   endingIds_.clear();
+  if (mouseTravelled_) state.SetMousePosition(mouseTravelledTo_);
+  mouseTravelled_ = false;
+  mousePressedNow_ = false;
   for (Finger& f : fingers_) {
     if (!f.travelled) continue;
     state.SetTouch({f.id, TouchPhase::Moved, f.travelledTo, f.travelledTo - f.position});
@@ -149,8 +152,14 @@ void InputTranslator::Apply(const SDL_Event& e, InputState& state) {
     case SDL_MOUSEMOTION: {
       // SDL's copy of a finger: the input state already makes the first touch the mouse.
       if (e.motion.which == SDL_TOUCH_MOUSEID) return;
-      state.SetMousePosition(PointToScreen(static_cast<float>(e.motion.x),
-                                           static_cast<float>(e.motion.y)));
+      const Vec2 p = PointToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      if (mousePressedNow_) {
+        // As for a finger: the press is seen where it was made, the travel in the next frame.
+        mouseTravelledTo_ = p;
+        mouseTravelled_ = true;
+      } else {
+        state.SetMousePosition(p);
+      }
       const float sx = static_cast<float>(drawableWidth_) / static_cast<float>(windowWidth_);
       state.AddMouseX(static_cast<float>(e.motion.xrel) * sx * mouseXPerPixel_);
       return;
@@ -162,8 +171,10 @@ void InputTranslator::Apply(const SDL_Event& e, InputState& state) {
       if (b < 0) return;
       state.SetMousePosition(PointToScreen(static_cast<float>(e.button.x),
                                            static_cast<float>(e.button.y)));
+      mouseTravelled_ = false;
       if (e.type == SDL_MOUSEBUTTONDOWN) {
         state.PressMouse(b);
+        mousePressedNow_ = mousePressedNow_ || b == 0;
       } else {
         state.ReleaseMouse(b);
       }

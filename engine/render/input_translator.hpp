@@ -10,7 +10,8 @@
 // Canceled when the window loses focus or the app goes to the background while it is down.
 // A finger is Began where it landed, however far it moved before its frame took its input: the
 // travel of that first frame comes as a move in the next one (or with its end), so a quick flick
-// is seen from its start. A finger that goes down and up within one frame is still seen as Began
+// is seen from its start; the mouse likewise stays where its left button went down until the
+// next frame. A finger that goes down and up within one frame is still seen as Began
 // in that frame; its Ended comes in the next frame, so a quick tap is never lost.
 // The mouse events SDL makes up from a finger (SDL_TOUCH_MOUSEID) are dropped: the input state
 // reports the first touch as the primary mouse button by itself, from every source alike.
@@ -70,6 +71,9 @@ class InputTranslator {
   // Ids whose Ended or Canceled is in this frame's state: a new finger must not overwrite it.
   std::vector<int> endingIds_;
   std::vector<Key> heldKeys_;
+  bool mousePressedNow_ = false;  // the left button went down in this frame
+  bool mouseTravelled_ = false;   // and the mouse moved on after it, to mouseTravelledTo_
+  Vec2 mouseTravelledTo_{0.0f};
 };
 
 }  // namespace engine::render

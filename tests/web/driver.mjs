@@ -106,14 +106,20 @@ async function touch(page, points) {
 const tap = (page) => touch(page, [{ x: phone.width / 2, y: phone.height * 0.6 }]);
 
 // Touch events as given, [type, touchPoints, ms to wait before it]; a wait of 0 sends the event
-// right after the one before, so both reach the page within one of its frames.
-async function touchSteps(page, steps) {
+// right after the one before, so both reach the page within one of its frames. A gesture keeps one
+// DevTools session: the browser ties a touch sequence to it. `between` runs after the step at
+// `between.after` (0 the first), in the middle of the gesture.
+async function touchSteps(page, steps, between) {
   const cdp = await page.createCDPSession();
-  for (const [type, touchPoints, wait] of steps) {
-    if (wait > 0) await new Promise((r) => setTimeout(r, wait));
-    await cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
+  try {
+    for (const [i, [type, touchPoints, wait]] of steps.entries()) {
+      if (wait > 0) await new Promise((r) => setTimeout(r, wait));
+      await cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
+      if (between && between.after === i) await between.run();
+    }
+  } finally {
+    await cdp.detach();
   }
-  await cdp.detach();
 }
 const direction = async (page) => component(await dump(page), 'Player', 'PlayerController').direction;
 
@@ -209,14 +215,15 @@ const cases = [
     await touchSteps(page, [
       ['touchStart', [{ x: x - 60, y, id: 1 }], 0],
       ['touchMove', [{ x: x - 30, y, id: 1 }], 20],
-      ['touchMove', [{ x, y, id: 1 }], 20]]);
-    await waitFor('the first swipe', async () => (await direction(page)) === 'right', 10);
-    await touchSteps(page, [
+      ['touchMove', [{ x, y, id: 1 }], 20],
       ['touchEnd', [], 0],
       ['touchStart', [{ x, y, id: 2 }], 0],
       ['touchMove', [{ x, y: y - 30, id: 2 }], 20],
       ['touchMove', [{ x, y: y - 60, id: 2 }], 20],
-      ['touchEnd', [], 20]]);
+      ['touchEnd', [], 20]], {
+      after: 2,
+      run: () => waitFor('the first swipe', async () => (await direction(page)) === 'right', 10),
+    });
     await waitFor('the ball sent up by the second swipe', async () => (await direction(page)) === 'up', 10);
   }],
   ['a second finger neither re-centres nor steers the joystick', async ({ browser, url }) => {
@@ -225,14 +232,17 @@ const cases = [
     await touchSteps(page, [
       ['touchStart', [{ x: a[0], y: a[1], id: 1 }], 0],
       ['touchMove', [{ x: a[0] + 40, y: a[1], id: 1 }], 30],
-      ['touchMove', [{ x: a[0] + 40, y: a[1], id: 1 }, { x: b[0], y: b[1], id: 2 }], 30],
+      ['touchStart', [{ x: a[0] + 40, y: a[1], id: 1 }, { x: b[0], y: b[1], id: 2 }], 30],
       ['touchMove', [{ x: a[0] + 40, y: a[1], id: 1 }, { x: b[0], y: b[1] - 80, id: 2 }], 30],
-      ['touchMove', [{ x: a[0] + 40, y: a[1], id: 1 }], 30]]);
-    await new Promise((r) => setTimeout(r, 100));
-    const j = await joystick(page);
-    near('the press point', j.joystickTouchPos, devicePoint(a), 2);
-    near('the direction', j.joystickVector, [1, 0], 1e-3);
-    await touchSteps(page, [['touchEnd', [], 0]]);
+      ['touchEnd', [], 100]], {
+      after: 3,
+      run: async () => {
+        await new Promise((r) => setTimeout(r, 100));
+        const j = await joystick(page);
+        near('the press point', j.joystickTouchPos, devicePoint(a), 2);
+        near('the direction', j.joystickVector, [1, 0], 1e-3);
+      },
+    });
   }],
   ['a release and a press in one frame re-centre the joystick', async ({ browser, url }) => {
     const page = await openJoystick(browser, url);
