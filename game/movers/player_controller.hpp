@@ -2,7 +2,9 @@
 // The sliding player: W, S, A or D sets a direction and it slides one tile per frame until the next
 // cell is a wall, a hole or off the board. It paints nothing. On a touch screen a swipe does what
 // the key of its direction does: one slide per swipe, decided as soon as the finger has travelled
-// far enough, so a tap (on a button, or to start) slides nothing.
+// far enough, so a tap (on a button, or to start) slides nothing. The swipe finger is the primary
+// one, followed by itself from where it landed (so a finger that lifts and one that lands in the
+// same frame are both read); without touches the mouse swipes alike.
 #include <cstdint>
 #include <memory>
 
