@@ -106,18 +106,13 @@ void InputState::ResolvePrimaryTouch() {
   if (primaryFinger_ >= 0) {
     const auto it = std::find_if(touches_.begin(), touches_.end(),
                                  [this](const Touch& t) { return t.fingerId == primaryFinger_; });
-    if (it == touches_.end()) {  // gone without an end: let go all the same
-      ReleaseMouse(0);
-      primaryFinger_ = -1;
-      return;
-    }
-    if (it->phase != TouchPhase::Stationary) mouse_ = it->position;
-    if (ending(*it)) {
-      ReleaseMouse(0);
-      primaryFinger_ = -1;
-    }
-    // A finger that lands in the frame the primary one lifts came while it was down: not primary.
-    return;
+    if (it != touches_.end() && it->phase != TouchPhase::Stationary) mouse_ = it->position;
+    if (it != touches_.end() && !ending(*it)) return;
+    // Lifted (or gone without an end: let go all the same). A finger that lands in this same
+    // frame is the next swipe of a quick hand, so it may take over below: the button then goes
+    // up and down again within the frame.
+    ReleaseMouse(0);
+    primaryFinger_ = -1;
   }
   // A finger held from an earlier frame that is not the primary one landed while another was
   // down; until it lifts, no new finger becomes the mouse.

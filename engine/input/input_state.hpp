@@ -7,6 +7,8 @@
 // window, a script, a replay): ResolvePrimaryTouch, which the engine calls once the frame's source
 // has written its input, makes a touch that began while no other finger was down press button 0
 // at its position; that finger's moves move the mouse, and its end or cancel releases the button.
+// A finger that lands in the frame the primary one lifts counts as landing on a free screen: it
+// becomes the primary one in that frame, and the button reads went up, went down and held.
 // Other fingers never touch the mouse. Because the rule runs after the source, whatever order the
 // source wrote in, a recording (which keeps what the source wrote) replays to the same state, and
 // a source that also reports the finger as a mouse press presses nothing twice (a held button

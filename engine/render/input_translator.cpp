@@ -48,6 +48,13 @@ Vec2 InputTranslator::NormalizedToScreen(float x, float y) const {
   return {x * static_cast<float>(drawableWidth_), (1.0f - y) * static_cast<float>(drawableHeight_)};
 }
 
+const Touch* InputTranslator::TouchOf(int id, const InputState& state) {
+  for (const Touch& t : state.Touches()) {
+    if (t.fingerId == id) return &t;
+  }
+  return nullptr;
+}
+
 InputTranslator::Finger* InputTranslator::FindFinger(SDL_FingerID sdlId) {
   for (Finger& f : fingers_) {
     if (f.sdlId == sdlId) return &f;
@@ -69,6 +76,15 @@ int InputTranslator::FreeFingerId() const {
 void InputTranslator::StartFrame(InputState& state) {
   state.SetScreenSize(drawableWidth_, drawableHeight_);
   endingIds_.clear();
+  if (mouseTravelled_) state.SetMousePosition(mouseTravelledTo_);
+  mouseTravelled_ = false;
+  mousePressedNow_ = false;
+  for (Finger& f : fingers_) {
+    if (!f.travelled) continue;
+    state.SetTouch({f.id, TouchPhase::Moved, f.travelledTo, f.travelledTo - f.position});
+    f.position = f.travelledTo;
+    f.travelled = false;
+  }
   for (const Touch& t : deferredEnds_) {
     state.SetTouch(t);
     endingIds_.push_back(t.fingerId);
@@ -136,8 +152,14 @@ void InputTranslator::Apply(const SDL_Event& e, InputState& state) {
     case SDL_MOUSEMOTION: {
       // SDL's copy of a finger: the input state already makes the first touch the mouse.
       if (e.motion.which == SDL_TOUCH_MOUSEID) return;
-      state.SetMousePosition(PointToScreen(static_cast<float>(e.motion.x),
-                                           static_cast<float>(e.motion.y)));
+      const Vec2 p = PointToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      if (mousePressedNow_) {
+        // As for a finger: the press is seen where it was made, the travel in the next frame.
+        mouseTravelledTo_ = p;
+        mouseTravelled_ = true;
+      } else {
+        state.SetMousePosition(p);
+      }
       const float sx = static_cast<float>(drawableWidth_) / static_cast<float>(windowWidth_);
       state.AddMouseX(static_cast<float>(e.motion.xrel) * sx * mouseXPerPixel_);
       return;
@@ -149,8 +171,10 @@ void InputTranslator::Apply(const SDL_Event& e, InputState& state) {
       if (b < 0) return;
       state.SetMousePosition(PointToScreen(static_cast<float>(e.button.x),
                                            static_cast<float>(e.button.y)));
+      mouseTravelled_ = false;
       if (e.type == SDL_MOUSEBUTTONDOWN) {
         state.PressMouse(b);
+        mousePressedNow_ = mousePressedNow_ || b == 0;
       } else {
         state.ReleaseMouse(b);
       }
@@ -160,7 +184,7 @@ void InputTranslator::Apply(const SDL_Event& e, InputState& state) {
       if (FindFinger(e.tfinger.fingerId)) return;  // a repeated down changes nothing
       const Vec2 p = NormalizedToScreen(e.tfinger.x, e.tfinger.y);
       const int id = FreeFingerId();
-      fingers_.push_back({e.tfinger.fingerId, id, p});
+      fingers_.push_back({e.tfinger.fingerId, id, p, p});
       state.SetTouch({id, TouchPhase::Began, p, Vec2(0.0f)});
       return;
     }
@@ -168,16 +192,17 @@ void InputTranslator::Apply(const SDL_Event& e, InputState& state) {
       Finger* f = FindFinger(e.tfinger.fingerId);
       if (!f) return;
       const Vec2 p = NormalizedToScreen(e.tfinger.x, e.tfinger.y);
-      Vec2 delta = p - f->position;
-      TouchPhase phase = TouchPhase::Moved;
-      for (const Touch& t : state.Touches()) {
-        if (t.fingerId != f->id) continue;
-        // Several moves in one frame add up; a touch that began this frame stays Began.
-        delta += t.deltaPosition;
-        if (t.phase == TouchPhase::Began) phase = TouchPhase::Began;
+      const Touch* now = TouchOf(f->id, state);
+      if (now && now->phase == TouchPhase::Began) {
+        // The press stays where it landed; the next frame moves it here.
+        f->travelledTo = p;
+        f->travelled = true;
+        return;
       }
+      // Several moves in one frame add up.
+      const Vec2 delta = p - f->position + (now ? now->deltaPosition : Vec2(0.0f));
       f->position = p;
-      state.SetTouch({f->id, phase, p, phase == TouchPhase::Began ? Vec2(0.0f) : delta});
+      state.SetTouch({f->id, TouchPhase::Moved, p, delta});
       return;
     }
     case SDL_FINGERUP: {
@@ -185,17 +210,13 @@ void InputTranslator::Apply(const SDL_Event& e, InputState& state) {
       if (!f) return;
       const Vec2 p = NormalizedToScreen(e.tfinger.x, e.tfinger.y);
       const int id = f->id;
-      const Vec2 last = f->position;
-      bool beganNow = false;
-      Vec2 delta = p - last;
-      for (const Touch& t : state.Touches()) {
-        if (t.fingerId != id) continue;
-        beganNow = t.phase == TouchPhase::Began;
-        delta += t.deltaPosition;
-      }
+      const Touch* now = TouchOf(id, state);
+      // From where the frame's input shows it, so the whole travel is in the end's delta.
+      const Vec2 delta = p - f->position + (now ? now->deltaPosition : Vec2(0.0f));
+      const bool beganNow = now && now->phase == TouchPhase::Began;
       std::erase_if(fingers_, [&](const Finger& x) { return x.sdlId == e.tfinger.fingerId; });
       if (beganNow) {
-        deferredEnds_.push_back({id, TouchPhase::Ended, p, p - last});
+        deferredEnds_.push_back({id, TouchPhase::Ended, p, delta});
       } else {
         state.SetTouch({id, TouchPhase::Ended, p, delta});
         endingIds_.push_back(id);

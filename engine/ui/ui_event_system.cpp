@@ -134,6 +134,12 @@ void UiEventSystem::Process() {
     SceneObject* hit = HitTest(at);
     Pointer& mouse = PointerFor(kMousePointer);
     Hover(mouse, at, hit);
+    // Went down while already pressed: the button came up and went down again within the frame
+    // (a quick re-press, or a finger lifting as the next one lands). The old press ends first.
+    if (input.GetMouseButtonDown(0) && mouse.pressed) {
+      Move(mouse, at);
+      Release(mouse, at, hit, false);
+    }
     if (input.GetMouseButtonDown(0) && !mouse.pressed) Press(mouse, at, hit);
     if (mouse.pressed) {
       Move(mouse, at);

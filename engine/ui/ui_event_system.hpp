@@ -18,7 +18,8 @@
 //   OnDrag, then OnDrag on every later move, all to the element pressed wherever the pointer is;
 // - release: OnPointerUp, then OnPointerClick when released over the element that would take a
 //   click at the press and no drag was delivered, then OnEndDrag after a drag. A touch that is
-//   cancelled releases without a click.
+//   cancelled releases without a click. A button that comes up and goes down again within one
+//   frame releases the old press (with its click) and then presses anew.
 // - hover: OnPointerExit on the objects the pointer left (the element and its parents, the
 //   innermost first), then OnPointerEnter on those it entered (likewise). The mouse hovers all the
 //   time; a touch enters when it begins and exits when it ends.

@@ -13,9 +13,10 @@ namespace hopfill {
 
 void BoardCamera::BoardBounds(int width, int height, engine::Vec3& lo, engine::Vec3& hi) {
   // Cells are one unit wide around their integer centres; walls stand on y 1 with their top near
-  // 1.5, and the player's ball rests at 1, so 1.5 covers everything the board shows.
+  // 1.5, the player's ball rests at 1, and a goal's marker floats just above the walls.
   lo = engine::Vec3(-0.5f, -0.05f, -0.5f);
-  hi = engine::Vec3(static_cast<float>(width) - 0.5f, 1.5f, static_cast<float>(height) - 0.5f);
+  hi = engine::Vec3(static_cast<float>(width) - 0.5f, kBoardTop,
+                    static_cast<float>(height) - 0.5f);
 }
 
 void BoardCamera::Fit(engine::Camera& camera, const engine::Vec3& lo, const engine::Vec3& hi,

@@ -23,10 +23,15 @@ class BoardCamera : public engine::Component {
   float insetTop = 0.0f;
   float insetBottom = 0.0f;
 
+  /// What stands on the board reaches kWallTop (raised walls, the sliding player); a goal's marker
+  /// floats above that, up to kBoardTop, so that no wall hides it.
+  static constexpr float kWallTop = 1.5f;
+  static constexpr float kBoardTop = 1.75f;
+
   void OnLateUpdate() override;
 
   /// The world box the board occupies: every cell of a `width` x `height` board, from the floor
-  /// to the tops of raised walls and the sliding player.
+  /// to kBoardTop.
   static void BoardBounds(int width, int height, engine::Vec3& lo, engine::Vec3& hi);
   /// Places `camera` (its transform's rotation kept) so that the box [lo, hi] fits a frame of
   /// `aspect` (width / height) with `margin` of the frame free on each side, inside the band

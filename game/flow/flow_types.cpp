@@ -5,6 +5,8 @@
 #include "game/flow/click_me.hpp"
 #include "game/flow/game_events.hpp"
 #include "game/flow/game_manager.hpp"
+#include "game/flow/goal_hint.hpp"
+#include "game/flow/goal_marker.hpp"
 #include "game/flow/level_goal.hpp"
 #include "game/flow/move_counter.hpp"
 #include "game/flow/placeholder_managers.hpp"
@@ -67,6 +69,12 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
       .Field("player", &LevelGoal::player)
       .ReadOnly("state", [](const LevelGoal& g, engine::WriteContext& c) {
         return engine::FieldCodec<LevelGoalState>::Write(g.State(), c);
+      });
+
+  r.RegisterComponent<GoalHint>("GoalHint");
+  r.RegisterComponent<GoalMarker>("GoalMarker")
+      .ReadOnly("color", [](const GoalMarker& m, engine::WriteContext& c) {
+        return engine::FieldCodec<engine::Color>::Write(m.Color(), c);
       });
 
   r.RegisterComponent<MoveCounter>("MoveCounter")

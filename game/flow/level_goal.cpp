@@ -11,14 +11,12 @@
 #include "game/board/tile.hpp"
 #include "game/board/tile_manager.hpp"
 #include "game/board/tile_object.hpp"
+#include "game/flow/goal_marker.hpp"
 #include "game/movers/player_controller.hpp"
 
 namespace hopfill {
 
 namespace {
-
-constexpr float kMarkerHeight = 0.12f;  // just above a resting floor tile
-constexpr float kMarkerSize = 0.5f;
 
 const TileObject* TileAt(std::int32_t x, std::int32_t y) {
   const TileManager* registry = TileManager::Instance.Get();
@@ -57,18 +55,12 @@ void LevelGoal::OnStart() {
 void LevelGoal::PlaceMarker() {
   engine::SceneObject* m = marker ? marker.Get() : madeMarker_.Get();
   if (!m) {
-    engine::SceneObject& made = engine::Engine::Current().CreateObject("GoalMarker", &Transform());
-    made.Transform().SetLocalScale(engine::Vec3(kMarkerSize, 1.0f, kMarkerSize));
-    auto& rend = made.AddComponent<engine::Renderer>();
-    rend.SetMesh("tile");
-    rend.GetMaterial().color = markerColor;
-    rend.GetMaterial().shading = engine::Shading::Unlit;
-    madeMarker_ = made;  // not the authored field: a data file cannot name what is made at start
-    m = &made;
+    m = &GoalMarker::Make(Transform(), markerColor).Object();
+    madeMarker_ = *m;  // not the authored field: a data file cannot name what is made at start
   }
   // Tile [x, y] stands at world (x, 0, y).
-  m->Transform().SetPosition(
-      engine::Vec3(static_cast<float>(goalX), kMarkerHeight, static_cast<float>(goalY)));
+  m->Transform().SetPosition(engine::Vec3(static_cast<float>(goalX), GoalMarker::kPlateHeight,
+                                          static_cast<float>(goalY)));
 }
 
 void LevelGoal::OnAuthoringChange() {

@@ -36,7 +36,7 @@ class LevelGoal : public engine::Component {
   float pause = 1.0f;      // = 1; seconds of game time between the decision and the click
   engine::Ref<engine::Button> nextButton;   // clicked when won
   engine::Ref<engine::Button> retryButton;  // clicked when lost
-  /// Drawn over the goal cell at the start; none: a flat marker of markerColor is made.
+  /// Drawn over the goal cell at the start; none: a GoalMarker of markerColor is made.
   engine::Ref<engine::SceneObject> marker;
   engine::Color markerColor{1.0f, 0.78f, 0.1f, 1.0f};  // = gold
   /// The sliding player to watch; none: the first PlayerController of the scene (the board

@@ -7,6 +7,7 @@
 #include "engine/input/input_state.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/ui_event_system.hpp"
 
 namespace hopfill {
 
@@ -57,16 +58,23 @@ void JoystickMovement::MoveTo(const engine::Ref<engine::SceneObject>& element,
 
 void JoystickMovement::OnPointerDown(const engine::PointerEvent& e) {
   if (!ready_) return;
-  // The press point is the mouse position; a touch is taken where it is, as a platform that
-  // reports the first finger as the mouse would give it.
-  const engine::Vec2 p = e.pointerId < 0 ? engine::Input::MousePosition() : e.position;
+  // The joystick is the mouse's: on a touch screen the primary finger's. Another finger pressing
+  // (on the pad while the first holds it, or anywhere the mouse is not) leaves it where it is.
+  if (heldBy_ != kFree && heldBy_ != e.pointerId) return;
+  const engine::InputState& input = Object().OwnerEngine().Input();
+  if (e.pointerId != engine::UiEventSystem::kMousePointer && e.pointerId != input.PrimaryFinger()) {
+    return;
+  }
+  heldBy_ = e.pointerId;
+  // The press point is the mouse position, not the event's.
+  const engine::Vec2 p = input.MousePosition();
   MoveTo(innerJoystick, p);
   MoveTo(outerJoystick, p);
   joystickTouchPos = p;
 }
 
 void JoystickMovement::OnDrag(const engine::PointerEvent& e) {
-  if (!ready_) return;
+  if (!ready_ || e.pointerId != heldBy_) return;
   const engine::Vec2 offset = e.position - joystickTouchPos;
   const float d = glm::length(offset);
   joystickVector = d > 1e-5f ? offset / d : engine::Vec2(0.0f);
@@ -74,11 +82,19 @@ void JoystickMovement::OnDrag(const engine::PointerEvent& e) {
          joystickTouchPos + joystickVector * (d < joystickRadius ? d : joystickRadius));
 }
 
-void JoystickMovement::OnPointerUp(const engine::PointerEvent&) {
+void JoystickMovement::OnPointerUp(const engine::PointerEvent& e) {
+  if (heldBy_ != kFree && e.pointerId != heldBy_) return;
+  heldBy_ = kFree;
   joystickVector = engine::Vec2(0.0f);
   if (!ready_) return;
   MoveTo(innerJoystick, joystickOriginalPos);
   MoveTo(outerJoystick, joystickOriginalPos);
+}
+
+void JoystickMovement::OnDisable() {
+  // A press cut short by switching the joystick off must not keep it held.
+  heldBy_ = kFree;
+  joystickVector = engine::Vec2(0.0f);
 }
 
 }  // namespace hopfill

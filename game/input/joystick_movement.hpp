@@ -1,7 +1,9 @@
 #pragma once
-// An on-screen joystick on a UI element: a press moves the whole joystick (knob and ring) under
-// the pointer, dragging moves the knob within `joystickRadius` of the press and gives a unit
-// direction, and releasing puts both back at the ring's rest place.
+// An on-screen joystick on a UI element: a press moves the whole joystick (knob and ring) to the
+// mouse position, dragging moves the knob within `joystickRadius` of the press and gives a unit
+// direction, and releasing puts both back at the ring's rest place. One pointer holds it at a
+// time, the one that is the mouse (on a touch screen the primary finger): other fingers' presses,
+// drags and releases leave it as it is.
 //
 // The element needs a RectTransform (its rectangle is where a press starts the joystick); the knob
 // and ring are UI elements with RectTransforms, and the joystick's own object has at least one
@@ -44,6 +46,7 @@ class JoystickMovement : public engine::Component {
   void OnPointerDown(const engine::PointerEvent& e) override;
   void OnDrag(const engine::PointerEvent& e) override;
   void OnPointerUp(const engine::PointerEvent& e) override;
+  void OnDisable() override;
 
  private:
   void MoveTo(const engine::Ref<engine::SceneObject>& element, const engine::Vec2& pixels) const;
@@ -53,6 +56,8 @@ class JoystickMovement : public engine::Component {
   engine::Vec2 joystickOriginalPos{0.0f};  // screen pixels: the ring's rest place
   float joystickRadius = 0.0f;             // screen pixels
   bool ready_ = false;                     // knob and ring were found before the first frame
+  static constexpr int kFree = -2;         // no pointer id: the mouse is -1, fingers 0 and up
+  int heldBy_ = kFree;                     // the pointer whose press holds the joystick
 };
 
 }  // namespace hopfill

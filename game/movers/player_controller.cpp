@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/engine.hpp"
+#include "engine/core/scene_object.hpp"
 #include "engine/core/time.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/input/input_state.hpp"
@@ -34,23 +36,60 @@ void PlayerController::OnUpdate() {
 bool PlayerController::ReadSwipe(Direction& dir) {
   if (!swipeToMove) {
     swipeTracking_ = false;
+    swipeFinger_ = kNoFinger;
     return false;
   }
-  // The first touch is the primary pointer, so a finger and a mouse swipe alike.
-  if (engine::Input::GetMouseButtonDown(0)) {
+  const engine::InputState& input = Object().OwnerEngine().Input();
+  if (input.TouchCount() > 0 || swipeFinger_ != kNoFinger) return ReadFingerSwipe(input, dir);
+  // The mouse: a press is followed from where the button went down.
+  if (input.GetMouseButtonDown(0)) {
     swipeTracking_ = true;
-    swipeStart_ = engine::Input::MousePosition();
+    swipeStart_ = input.MousePosition();
   }
   if (!swipeTracking_) return false;
-  const engine::Vec2 d = engine::Input::MousePosition() - swipeStart_;
-  const float shorter = static_cast<float>(
-      std::min(engine::Input::ScreenWidth(), engine::Input::ScreenHeight()));
-  const float threshold = std::max(20.0f, swipeDistance * shorter);
-  if (std::max(std::fabs(d.x), std::fabs(d.y)) < threshold) {
-    if (!engine::Input::GetMouseButton(0)) swipeTracking_ = false;  // released: a tap
-    return false;
+  if (SwipeOf(input.MousePosition() - swipeStart_, input, dir)) {
+    swipeTracking_ = false;  // one slide per swipe, however far the pointer goes on
+    return true;
   }
-  swipeTracking_ = false;  // one slide per swipe, however far the finger goes on
+  if (!input.GetMouseButton(0)) swipeTracking_ = false;  // released: a tap
+  return false;
+}
+
+bool PlayerController::ReadFingerSwipe(const engine::InputState& input, Direction& dir) {
+  // Fingers are read themselves, not through the mouse they drive: in a frame where one lifts
+  // and the next lands the mouse shows only the new one, and the old one's last travel counts.
+  swipeTracking_ = false;
+  bool swiped = false;
+  if (swipeFinger_ != kNoFinger) {
+    const auto& touches = input.Touches();
+    const auto it = std::find_if(touches.begin(), touches.end(), [this](const engine::Touch& t) {
+      return t.fingerId == swipeFinger_;
+    });
+    if (it == touches.end() || it->phase == engine::TouchPhase::Canceled) {
+      swipeFinger_ = kNoFinger;  // gone or taken away: no slide
+    } else {
+      swiped = SwipeOf(it->position - swipeStart_, input, dir);
+      if (swiped || it->phase == engine::TouchPhase::Ended) swipeFinger_ = kNoFinger;
+    }
+  }
+  // The finger that is the primary pointer is followed from where it landed; one slide per swipe,
+  // however far it goes on.
+  if (swipeFinger_ == kNoFinger) {
+    for (const engine::Touch& t : input.Touches()) {
+      if (t.phase != engine::TouchPhase::Began || t.fingerId != input.PrimaryFinger()) continue;
+      swipeFinger_ = t.fingerId;
+      swipeStart_ = t.position;
+    }
+  }
+  return swiped;
+}
+
+bool PlayerController::SwipeOf(const engine::Vec2& d, const engine::InputState& input,
+                               Direction& dir) const {
+  const float shorter =
+      static_cast<float>(std::min(input.ScreenWidth(), input.ScreenHeight()));
+  const float threshold = std::max(20.0f, swipeDistance * shorter);
+  if (std::max(std::fabs(d.x), std::fabs(d.y)) < threshold) return false;
   // Screen y grows upwards, as the board's rows do away from the camera.
   if (std::fabs(d.x) > std::fabs(d.y)) {
     dir = d.x > 0 ? Direction::right : Direction::left;

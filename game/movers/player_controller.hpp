@@ -2,13 +2,19 @@
 // The sliding player: W, S, A or D sets a direction and it slides one tile per frame until the next
 // cell is a wall, a hole or off the board. It paints nothing. On a touch screen a swipe does what
 // the key of its direction does: one slide per swipe, decided as soon as the finger has travelled
-// far enough, so a tap (on a button, or to start) slides nothing.
+// far enough, so a tap (on a button, or to start) slides nothing. The swipe finger is the primary
+// one, followed by itself from where it landed (so a finger that lifts and one that lands in the
+// same frame are both read); without touches the mouse swipes alike.
 #include <cstdint>
 #include <memory>
 
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
 #include "game/board/tile.hpp"
+
+namespace engine {
+class InputState;
+}
 
 namespace hopfill {
 
@@ -36,8 +42,14 @@ class PlayerController : public engine::Component {
   void Move();
   // The direction of a swipe finished in this frame, if one was.
   [[nodiscard]] bool ReadSwipe(Direction& dir);
+  [[nodiscard]] bool ReadFingerSwipe(const engine::InputState& input, Direction& dir);
+  // Whether a travel `d` from the press is a swipe, and its direction.
+  [[nodiscard]] bool SwipeOf(const engine::Vec2& d, const engine::InputState& input,
+                             Direction& dir) const;
 
-  bool swipeTracking_ = false;  // a press is down and has not made a swipe yet
+  static constexpr int kNoFinger = -1;
+  bool swipeTracking_ = false;  // the mouse is down and has not made a swipe yet
+  int swipeFinger_ = kNoFinger;  // the finger followed for a swipe
   engine::Vec2 swipeStart_{};
 };
 

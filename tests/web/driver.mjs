@@ -105,6 +105,67 @@ async function touch(page, points) {
 }
 const tap = (page) => touch(page, [{ x: phone.width / 2, y: phone.height * 0.6 }]);
 
+// Touch events as given, [type, touchPoints, ms to wait before it]; a wait of 0 sends the event
+// right after the one before, so both reach the page within one of its frames. A gesture keeps one
+// DevTools session: the browser ties a touch sequence to it. `between` runs after the step at
+// `between.after` (0 the first), in the middle of the gesture.
+async function touchSteps(page, steps, between) {
+  const cdp = await page.createCDPSession();
+  try {
+    for (const [i, [type, touchPoints, wait]] of steps.entries()) {
+      if (wait > 0) await new Promise((r) => setTimeout(r, wait));
+      await cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
+      if (between && between.after === i) await between.run();
+    }
+  } finally {
+    await cdp.detach();
+  }
+}
+// Touch and mouse events made in the page and sent to the game's canvas in one task, so all of
+// them reach the game within one of its frames (the browser's own input may be spread over
+// frames): [type, points] for touches ({ id, x, y } in CSS pixels: the fingers that changed),
+// [type, { x, y }] for the mouse. The fingers still down are kept in the page between calls.
+async function inOneFrame(page, events) {
+  await page.evaluate((list) => {
+    const canvas = Module.canvas;
+    const r = canvas.getBoundingClientRect();
+    const at = (p) => ({ clientX: r.left + p.x, clientY: r.top + p.y, pageX: r.left + p.x,
+      pageY: r.top + p.y, screenX: r.left + p.x, screenY: r.top + p.y });
+    const down = window.hopfillTestFingers ??= new Map();
+    for (const [type, what] of list) {
+      if (type.startsWith('mouse')) {
+        canvas.dispatchEvent(new MouseEvent(type, { ...at(what), button: 0,
+          buttons: type === 'mouseup' ? 0 : 1, bubbles: true, cancelable: true, view: window }));
+        continue;
+      }
+      const changed = what.map((p) => new Touch({ identifier: p.id, target: canvas, ...at(p) }));
+      for (const t of changed) {
+        if (type === 'touchend') down.delete(t.identifier); else down.set(t.identifier, t);
+      }
+      const held = [...down.values()];
+      canvas.dispatchEvent(new TouchEvent(type, { touches: held, targetTouches: held,
+        changedTouches: changed, bubbles: true, cancelable: true }));
+    }
+  }, events);
+}
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+const direction = async (page) => component(await dump(page), 'Player', 'PlayerController').direction;
+
+// The joystick demo scene, its pad the lower half of the screen; positions in device pixels from
+// the bottom left, as the game has them.
+async function openJoystick(browser, url) {
+  const page = await open(browser, url, {
+    fn: () => { window.hopfillBeforeStart = (M) => { M.arguments.push('--scene', 'demos/joystick.json'); }; },
+  });
+  await waitFor('the joystick scene', async () => (await dump(page)).scene.name === 'Joystick', 30);
+  return page;
+}
+const joystick = async (page) => component(await dump(page), 'Canvas/Joystick', 'JoystickMovement');
+const devicePoint = ([x, y]) => [x * phone.deviceScaleFactor, (phone.height - y) * phone.deviceScaleFactor];
+function near(what, got, want, tolerance) {
+  if (got.some((v, i) => Math.abs(v - want[i]) > tolerance)) throw new Error(`${what} is ${got}, not ${want}`);
+}
+
 async function started(page) {
   await inLevel(page);
   await tap(page);
@@ -163,6 +224,66 @@ const cases = [
     const y = phone.height * 0.55;
     await slidesWith(page, (p) => touch(p, [{ x: phone.width * 0.3, y }, { x: phone.width * 0.45, y },
       { x: phone.width * 0.6, y }]));
+  }],
+  ['a flick within one frame slides the ball', async ({ browser, url }) => {
+    const page = await open(browser, url);
+    const y = phone.height * 0.55, x = phone.width * 0.4;
+    await slidesWith(page, (p) => inOneFrame(p, [['touchstart', [{ id: 1, x, y }]],
+      ['touchmove', [{ id: 1, x: x + 40, y }]], ['touchmove', [{ id: 1, x: x + 80, y }]],
+      ['touchend', [{ id: 1, x: x + 80, y }]]]));
+  }],
+  ['a second swipe that lands as the first lifts slides the ball', async ({ browser, url }) => {
+    const page = await open(browser, url);
+    const y = phone.height * 0.55, x = phone.width * 0.5;
+    await started(page);
+    await waitFor('the ball at rest', async () =>
+      !component(await dump(page), 'Player', 'PlayerController').isMoving, 10);
+    for (const dx of [-60, -30, 0]) {
+      await inOneFrame(page, [[dx === -60 ? 'touchstart' : 'touchmove', [{ id: 1, x: x + dx, y }]]]);
+      await pause(30);
+    }
+    await waitFor('the first swipe', async () => (await direction(page)) === 'right', 10);
+    await inOneFrame(page, [['touchend', [{ id: 1, x, y }]], ['touchstart', [{ id: 2, x, y }]]]);
+    for (const dy of [30, 60]) {
+      await pause(30);
+      await inOneFrame(page, [['touchmove', [{ id: 2, x, y: y - dy }]]]);
+    }
+    await inOneFrame(page, [['touchend', [{ id: 2, x, y: y - 60 }]]]);
+    await waitFor('the ball sent up by the second swipe', async () => (await direction(page)) === 'up', 10);
+  }],
+  ['a second finger neither re-centres nor steers the joystick', async ({ browser, url }) => {
+    const page = await openJoystick(browser, url);
+    const a = [100, 500], b = [250, 560];
+    await touchSteps(page, [
+      ['touchStart', [{ x: a[0], y: a[1], id: 1 }], 0],
+      ['touchMove', [{ x: a[0] + 40, y: a[1], id: 1 }], 30],
+      ['touchStart', [{ x: a[0] + 40, y: a[1], id: 1 }, { x: b[0], y: b[1], id: 2 }], 30],
+      ['touchMove', [{ x: a[0] + 40, y: a[1], id: 1 }, { x: b[0], y: b[1] - 80, id: 2 }], 30],
+      ['touchEnd', [], 100]], {
+      after: 3,
+      run: async () => {
+        await new Promise((r) => setTimeout(r, 100));
+        const j = await joystick(page);
+        near('the press point', j.joystickTouchPos, devicePoint(a), 2);
+        near('the direction', j.joystickVector, [1, 0], 1e-3);
+      },
+    });
+  }],
+  ['a release and a press in one frame re-centre the joystick', async ({ browser, url }) => {
+    const page = await openJoystick(browser, url);
+    const a = { x: 100, y: 500 }, b = { x: 260, y: 500 };
+    await inOneFrame(page, [['mousemove', a], ['mousedown', a]]);
+    await pause(30);
+    await inOneFrame(page, [['mousemove', { x: a.x + 40, y: a.y }]]);
+    await pause(30);
+    // Up, over to b, down and on: the press is seen at b, the drag in the next frame.
+    await inOneFrame(page, [['mouseup', { x: a.x + 40, y: a.y }], ['mousemove', b], ['mousedown', b],
+      ['mousemove', { x: b.x - 40, y: b.y }]]);
+    await pause(100);
+    const j = await joystick(page);
+    near('the press point', j.joystickTouchPos, devicePoint([b.x, b.y]), 2);
+    near('the direction', j.joystickVector, [-1, 0], 1e-3);
+    await inOneFrame(page, [['mouseup', { x: b.x - 40, y: b.y }]]);
   }],
   ['the next button wins the level and the save survives a reload', async ({ browser, url }) => {
     const page = await open(browser, url);

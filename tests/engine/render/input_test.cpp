@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <vector>
+
 #include "engine/core/engine.hpp"
 #include "engine/render/input_translator.hpp"
 #include "tests/engine/render/render_fixture.hpp"
@@ -62,7 +64,7 @@ class Frames {
   Frames(int w = 200, int h = 100, int drawW = 200, int drawH = 100) {
     translator.SetSizes(w, h, drawW, drawH);
   }
-  void Frame(std::initializer_list<SDL_Event> events) {
+  void Frame(const std::vector<SDL_Event>& events) {
     state.BeginFrame();
     translator.StartFrame(state);
     for (const SDL_Event& e : events) translator.Apply(e, state);
@@ -202,16 +204,48 @@ TEST(InputTranslator, AQuickTapIsSeenBeganThenEnded) {
            Finger(SDL_FINGERUP, 1, 0.6f, 0.5f)});
   ASSERT_EQ(f.state.TouchCount(), 1);
   EXPECT_EQ(f.state.GetTouch(0).phase, TouchPhase::Began);
-  EXPECT_NEAR(f.state.GetTouch(0).position.x, 120, 1e-3);
-  EXPECT_NEAR(f.state.GetTouch(0).position.y, 50, 1e-3);
+  EXPECT_EQ(f.state.GetTouch(0).position, Vec2(100, 50)) << "where it landed";
   // While its end waits, a new finger must not take its id.
   f.Frame({Finger(SDL_FINGERDOWN, 2, 0.1f, 0.1f)});
   ASSERT_EQ(f.state.TouchCount(), 2);
   EXPECT_EQ(f.TouchById(0)->phase, TouchPhase::Ended);
+  EXPECT_NEAR(f.TouchById(0)->position.x, 120, 1e-3);
+  EXPECT_NEAR(f.TouchById(0)->deltaPosition.x, 20, 1e-3) << "the travel of the first frame";
   EXPECT_EQ(f.TouchById(1)->phase, TouchPhase::Began);
   f.Frame({});
   ASSERT_EQ(f.state.TouchCount(), 1);
   EXPECT_EQ(f.state.GetTouch(0).fingerId, 1);
+}
+
+// A finger's travel in the frame it lands is not lost: it is Began where it landed and moves in
+// the next frame, whatever else that frame brings.
+TEST(InputTranslator, TheTravelOfAFingersFirstFrameComesInTheNext) {
+  struct Case {
+    const char* what;
+    std::vector<SDL_Event> next;  // the second frame's events
+    TouchPhase phase;
+    float x, dx;  // the touch after the second frame, x in pixels of a 200-wide screen
+  } cases[] = {
+      {"nothing more", {}, TouchPhase::Moved, 80, 40},
+      {"moving on", {Finger(SDL_FINGERMOTION, 5, 0.5f, 0.5f)}, TouchPhase::Moved, 100, 60},
+      {"lifting", {Finger(SDL_FINGERUP, 5, 0.45f, 0.5f)}, TouchPhase::Ended, 90, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Frames f;
+    f.Frame({Finger(SDL_FINGERDOWN, 5, 0.2f, 0.5f), Finger(SDL_FINGERMOTION, 5, 0.3f, 0.5f),
+             Finger(SDL_FINGERMOTION, 5, 0.4f, 0.5f)});
+    ASSERT_EQ(f.state.TouchCount(), 1);
+    EXPECT_EQ(f.state.GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_NEAR(f.state.GetTouch(0).position.x, 40, 1e-3);
+    EXPECT_EQ(f.state.MousePosition().x, f.state.GetTouch(0).position.x) << "pressed there too";
+    f.Frame(c.next);
+    ASSERT_EQ(f.state.TouchCount(), 1);
+    EXPECT_EQ(f.state.GetTouch(0).phase, c.phase);
+    EXPECT_NEAR(f.state.GetTouch(0).position.x, c.x, 1e-3);
+    EXPECT_NEAR(f.state.GetTouch(0).deltaPosition.x, c.dx, 1e-3);
+    EXPECT_NEAR(f.state.MousePosition().x, c.x, 1e-3);
+  }
 }
 
 // SDL sends a made-up mouse press for a finger as well; the finger alone presses the button.
