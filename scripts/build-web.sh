@@ -189,14 +189,16 @@ build_deps() {
   cp "$ttf/SDL_ttf.h" "$stage/include/SDL2/"
 
   # SDL2_mixer: its mixer and the two formats the game's sounds come in, WAVE and Ogg Vorbis (with
-  # the stb_vorbis decoder its sources carry), compiled straight from the file list: its configure
+  # the stb_vorbis decoder its sources carry; mp3utils for the tag reader its music loader calls),
+  # compiled straight from the file list: its configure
   # would look for a dozen codec libraries the page does without.
   local mixer objs=()
   mixer=$(src libsdl2-mixer)
   mkdir -p "$work/mixer"
   local file mixer_pids=()
   for file in mixer.c music.c utils.c effect_position.c effect_stereoreverse.c effects_internal.c \
-      codecs/load_aiff.c codecs/load_voc.c codecs/music_wav.c codecs/music_ogg_stb.c; do
+      codecs/load_aiff.c codecs/load_voc.c codecs/mp3utils.c codecs/music_wav.c \
+      codecs/music_ogg_stb.c; do
     local obj="$work/mixer/$(basename "${file%.c}").o"
     $wasm_cc $wasm_cflags $flags -DMUSIC_WAV -DMUSIC_OGG -DOGG_USE_STB -c "$mixer/src/$file" \
       -o "$obj" -I"$stage/include/SDL2" -I"$mixer/include" -I"$mixer/src" -I"$mixer/src/codecs" &
