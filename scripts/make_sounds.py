@@ -21,6 +21,10 @@ RATE = 22050
 # browser's download small.
 EFFECT_QUALITY = "1"
 MUSIC_QUALITY = "0"
+# Each file's loudest sample, as a share of full scale: effects stay low enough that a slide, its
+# stop and a win sounding together, over the music, do not clip in the mixer.
+EFFECT_PEAK = 0.55
+MUSIC_PEAK = 0.9
 
 
 def seconds(n):
@@ -141,19 +145,19 @@ def music(_rng):
 
 
 SOUNDS = {
-    "slide": (slide, EFFECT_QUALITY),
-    "stop": (stop, EFFECT_QUALITY),
-    "hop": (hop, EFFECT_QUALITY),
-    "win": (win, EFFECT_QUALITY),
-    "lose": (lose, EFFECT_QUALITY),
-    "button": (button, EFFECT_QUALITY),
-    "music": (music, MUSIC_QUALITY),
+    "slide": (slide, EFFECT_QUALITY, EFFECT_PEAK),
+    "stop": (stop, EFFECT_QUALITY, EFFECT_PEAK),
+    "hop": (hop, EFFECT_QUALITY, EFFECT_PEAK),
+    "win": (win, EFFECT_QUALITY, EFFECT_PEAK),
+    "lose": (lose, EFFECT_QUALITY, EFFECT_PEAK),
+    "button": (button, EFFECT_QUALITY, EFFECT_PEAK),
+    "music": (music, MUSIC_QUALITY, MUSIC_PEAK),
 }
 
 
-def write_wav(path, samples):
+def write_wav(path, samples, target_peak):
     peak = max(1e-9, max(abs(s) for s in samples))
-    gain = min(1.0, 0.9 / peak)  # never clip
+    gain = target_peak / peak
     pcm = array.array("h", (int(round(s * gain * 32767)) for s in samples))
     with wave.open(str(path), "wb") as w:
         w.setnchannels(1)
@@ -168,10 +172,10 @@ def main():
         sys.exit("make_sounds: oggenc is missing (scripts/install-deps.sh installs vorbis-tools)")
     out_dir.mkdir(parents=True, exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
-        for name, (make, quality) in SOUNDS.items():
+        for name, (make, quality, peak) in SOUNDS.items():
             rng = random.Random(name)  # the same noise on every run
             wav = Path(tmp) / f"{name}.wav"
-            write_wav(wav, make(rng) + silence(0.01))
+            write_wav(wav, make(rng) + silence(0.01), peak)
             ogg = out_dir / f"{name}.ogg"
             # A fixed stream serial number, so the same samples make the same file.
             subprocess.run(["oggenc", "-Q", "-q", quality, "--serial", "1", "-o", str(ogg), str(wav)], check=True)
