@@ -11,6 +11,11 @@
 #include "engine/core/log.hpp"
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #endif
 
 namespace engine::audio {
@@ -103,21 +108,62 @@ class MixerBackend final : public AudioBackend {
   std::string error_;
 };
 
+#ifndef __EMSCRIPTEN__
+// On a machine without a sound card ALSA's library writes a dozen lines of its own complaints
+// straight to standard error while SDL looks for a device; the player's terminal shows warnings
+// and errors only, and SDL's own message (in the log line) says what was missing. So standard
+// error points at /dev/null while the device opens.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+#else
+struct QuietStderr {};  // the browser's console is not a terminal
+#endif
+
+// Opens the device; false with the reason in `why`. Logs nothing: standard error may be quiet.
+bool OpenDevice(std::string& why, std::string& note) {
+  const QuietStderr quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    why = SDL_GetError();
+    return false;
+  }
+  // Ogg Vorbis for the shipped sounds; WAVE needs no decoder library.
+  if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) note = Mix_GetError();
+  if (Mix_OpenAudio(kRate, AUDIO_S16SYS, kChannels, kBufferFrames) != 0) {
+    why = Mix_GetError();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<AudioBackend> OpenMixer() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Log::Info("No sound: the audio device cannot be opened ({})", SDL_GetError());
-    return nullptr;
-  }
-  // Ogg Vorbis for the shipped sounds; WAVE needs no decoder library.
-  if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) {
-    Log::Info("No Ogg Vorbis decoder for the sounds ({})", Mix_GetError());
-  }
-  if (Mix_OpenAudio(kRate, AUDIO_S16SYS, kChannels, kBufferFrames) != 0) {
-    Log::Info("No sound: the audio device cannot be opened ({})", Mix_GetError());
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  std::string why, note;
+  const bool opened = OpenDevice(why, note);
+  if (!note.empty()) Log::Info("No Ogg Vorbis decoder for the sounds ({})", note);
+  if (!opened) {
+    Log::Info("No sound: the audio device cannot be opened ({})", why);
     return nullptr;
   }
   return std::make_unique<MixerBackend>();
