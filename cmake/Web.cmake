@@ -3,7 +3,7 @@
 # the machine's own Debian headers, reached through links to just their folders so that nothing
 # else under /usr/include (glibc's headers) can shadow emscripten's.
 set(HOPFILL_WEB_PREFIX "$ENV{HOPFILL_WEB_PREFIX}" CACHE PATH "The wasm libraries' prefix")
-if(NOT EXISTS "${HOPFILL_WEB_PREFIX}/lib/libSDL2_ttf.a")
+if(NOT EXISTS "${HOPFILL_WEB_PREFIX}/lib/libSDL2_mixer.a")
   message(FATAL_ERROR "No wasm libraries in '${HOPFILL_WEB_PREFIX}': build with scripts/build-web.sh")
 endif()
 
@@ -41,6 +41,8 @@ hopfill_web_library(SDL2::SDL2 libSDL2.a "${HOPFILL_WEB_PREFIX}/include/SDL2")
 hopfill_web_library(SDL2_ttf::SDL2_ttf libSDL2_ttf.a)
 set_property(TARGET SDL2_ttf::SDL2_ttf PROPERTY INTERFACE_LINK_LIBRARIES
   Freetype::Freetype SDL2::SDL2)
+hopfill_web_library(SDL2_mixer::SDL2_mixer libSDL2_mixer.a)
+set_property(TARGET SDL2_mixer::SDL2_mixer PROPERTY INTERFACE_LINK_LIBRARIES SDL2::SDL2)
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 
 # Debian's libc++ 13 keeps coroutines under <experimental/coroutine>; a header of ours named

@@ -1,5 +1,6 @@
 #include "game/game_types.hpp"
 
+#include "game/audio/audio_types.hpp"
 #include "game/board/board_types.hpp"
 #include "game/flow/flow_types.hpp"
 #include "game/input/input_types.hpp"
@@ -24,6 +25,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   RegisterInputTypes(registry);
   RegisterPoolTypes(registry);
   RegisterToolTypes(registry);
+  RegisterAudioTypes(registry);
 }
 
 }  // namespace hopfill

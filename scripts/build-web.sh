@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the game for phone browsers (WebAssembly + WebGL 2) into build/web/web-out/.
 #
-# The C libraries the game links (zlib, libpng, OpenSSL's libcrypto, freetype, SDL2, SDL2_ttf) are
+# The C libraries the game links (zlib, libpng, OpenSSL's libcrypto, freetype, SDL2, SDL2_ttf,
+# SDL2_mixer) are
 # compiled for wasm from Debian's own sources, pinned below, once: they go to a cache folder outside
 # the checkout whose name carries every version, so a second build, or another checkout, skips them.
 #   --deps-only           stop after the libraries
@@ -33,22 +34,23 @@ declare -A versions=(
   [freetype]=2.12.1+dfsg-5+deb12u4
   [libsdl2]=2.26.5+dfsg-1
   [libsdl2-ttf]=2.20.1+dfsg-2
+  [libsdl2-mixer]=2.6.2+dfsg-2
 )
 emcc_version=$(emcc -dumpversion)
 key="emcc-${emcc_version}"
-for name in zlib libpng1.6 openssl freetype libsdl2 libsdl2-ttf; do
+for name in zlib libpng1.6 openssl freetype libsdl2 libsdl2-ttf libsdl2-mixer; do
   key+="_${name}-${versions[$name]}"
 done
 # The recipe's own revision: raised whenever the libraries are configured differently.
-key+="_recipe-2"
+key+="_recipe-3"
 key=$(printf '%s' "$key" | tr ':~+' '.._')
 cache_root=${HOPFILL_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/hopfill-web}
 prefix="$cache_root/$key"
 
-# SDL2's emscripten video driver: a WebGL 2 context, fingers, keys and the pointer. Audio,
-# joysticks and threads the game does not use.
+# SDL2's emscripten video driver (a WebGL 2 context, fingers, keys and the pointer) and its audio
+# driver (Web Audio, for SDL2_mixer). Joysticks and threads the game does not use.
 sdl_options=(-DCMAKE_BUILD_TYPE=Release -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
-  -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_HIDAPI=OFF
+  -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_HIDAPI=OFF
   -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF -DSDL_POWER=OFF -DSDL_FILESYSTEM=ON)
 # SDL2's configure asks emcc about some 160 headers, functions and flags, each a compile and a
 # link costing about a second of CPU. The answers depend only on emcc, SDL2's version and the
@@ -186,6 +188,28 @@ build_deps() {
   emar rcs "$stage/lib/libSDL2_ttf.a" "$work/SDL_ttf.o"
   cp "$ttf/SDL_ttf.h" "$stage/include/SDL2/"
 
+  # SDL2_mixer: its mixer and the two formats the game's sounds come in, WAVE and Ogg Vorbis (with
+  # the stb_vorbis decoder its sources carry; mp3utils for the tag reader its music loader calls),
+  # compiled straight from the file list: its configure
+  # would look for a dozen codec libraries the page does without.
+  local mixer objs=()
+  mixer=$(src libsdl2-mixer)
+  mkdir -p "$work/mixer"
+  local file mixer_pids=()
+  for file in mixer.c music.c utils.c effect_position.c effect_stereoreverse.c effects_internal.c \
+      codecs/load_aiff.c codecs/load_voc.c codecs/mp3utils.c codecs/music_wav.c \
+      codecs/music_ogg_stb.c; do
+    local obj="$work/mixer/$(basename "${file%.c}").o"
+    $wasm_cc $wasm_cflags $flags -DMUSIC_WAV -DMUSIC_OGG -DOGG_USE_STB -c "$mixer/src/$file" \
+      -o "$obj" -I"$stage/include/SDL2" -I"$mixer/include" -I"$mixer/src" -I"$mixer/src/codecs" &
+    mixer_pids+=($!)
+    objs+=("$obj")
+  done
+  for i in "${mixer_pids[@]}"; do wait "$i" || failed=1; done
+  [ "$failed" -eq 0 ] || { echo "build-web: SDL2_mixer failed" >&2; return 1; }
+  emar rcs "$stage/lib/libSDL2_mixer.a" "${objs[@]}"
+  cp "$mixer/include/SDL_mixer.h" "$stage/include/SDL2/"
+
   rm -rf "$prefix"
   mv "$stage" "$prefix"
   echo "build-web: libraries ready in $prefix"
@@ -205,7 +229,7 @@ if [ "$record_sdl_checks" -eq 1 ]; then
 fi
 
 mkdir -p "$cache_root"
-if [ ! -f "$prefix/lib/libSDL2_ttf.a" ]; then
+if [ ! -f "$prefix/lib/libSDL2_mixer.a" ]; then
   build_deps
 else
   echo "build-web: libraries from $prefix"

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   clang-14 libclang-rt-14-dev
   libssl-dev openssl
-  libsdl2-dev libsdl2-ttf-dev libepoxy-dev libglm-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libglm-dev
   libpng-dev
   nlohmann-json3-dev libcli11-dev libspdlog-dev libfmt-dev
   libimgui-dev
@@ -17,6 +17,8 @@ packages=(
   time
   desktop-file-utils appstream
 )
+# scripts/make_sounds.py encodes the synthesised sounds with oggenc.
+packages+=(vorbis-tools)
 # The web build: Debian's emscripten and the browser its test drives, plus the packaging tools
 # that fetch and unpack the Debian sources of the libraries it compiles for wasm.
 packages+=(emscripten chromium dpkg-dev bc curl)
@@ -37,8 +39,9 @@ else
   sudo_cmd=(sudo)
 fi
 
-# scripts/build-web.sh compiles zlib, libpng, libcrypto, freetype and SDL2 from Debian's sources for
-# bookworm itself, so apt needs a source entry for it (the binary entries alone offer no sources).
+# scripts/build-web.sh compiles zlib, libpng, libcrypto, freetype, SDL2, SDL2_ttf and SDL2_mixer
+# from Debian's sources for bookworm itself, so apt needs a source entry for it (the binary entries
+# alone offer no sources).
 src_list=/etc/apt/sources.list.d/hopfill-bookworm-src.sources
 need_update=0
 if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src .* bookworm ' /etc/apt/sources.list; then

@@ -1,5 +1,6 @@
 // The page around the game: the WebGL 2 check, the loading bar, the IndexedDB-backed folder for
-// saves and settings, and the hooks the game calls (flush, exit). Everything the engine needs
+// saves and settings, the audio's start on the first touch, and the hooks the game calls (flush,
+// exit, vibrate). Everything the engine needs
 // from the browser is set up here before its main() runs.
 'use strict';
 (function () {
@@ -44,6 +45,12 @@
     },
     hopfillFlushPending: function () { return flushing || again; },
     hopfillExited: function (code) { Module.hopfillExitCode = code; },
+    // A short vibration where the device and the browser allow one (the game asks only while the
+    // sound switch is on). Module.hopfillVibrations counts the requests, for the tests.
+    hopfillVibrate: function (ms) {
+      Module.hopfillVibrations = (Module.hopfillVibrations || 0) + 1;
+      if (navigator.vibrate) navigator.vibrate(ms);
+    },
     preRun: [function () {
       const FS = Module.FS;
       FS.mkdir(persistent);
@@ -98,6 +105,19 @@
   window.Module = Module;
 
   window.addEventListener('webglcontextlost', function (e) { e.preventDefault(); }, true);
+  // Browsers keep a page's audio suspended until the player touches it: the first touch, click
+  // or key resumes the game's audio context (SDL2's, made when the game opens its device).
+  function startAudio() {
+    const context = Module.SDL2 && Module.SDL2.audioContext;
+    if (!context) return;
+    if (context.state !== 'running') context.resume();
+    for (const type of ['pointerdown', 'touchend', 'keydown']) {
+      window.removeEventListener(type, startAudio, true);
+    }
+  }
+  for (const type of ['pointerdown', 'touchend', 'keydown']) {
+    window.addEventListener(type, startAudio, true);
+  }
   const script = document.createElement('script');
   script.src = 'hopfill.js';
   script.onerror = function () { fail('The game could not be downloaded.'); };

@@ -47,6 +47,11 @@
 #ifdef HOPFILL_HAS_INSPECTOR
 #include "engine/inspector/window_inspector.hpp"
 #endif
+#ifdef HOPFILL_HAS_AUDIO
+#include "engine/audio/audio.hpp"
+#include "engine/audio/mixer/mixer_backend.hpp"
+#include "game/audio/game_sounds.hpp"
+#endif
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
@@ -297,6 +302,11 @@ class Game {
       pacer_ = std::make_unique<engine::render::FramePacer>(engine::render::FramePacer::Config{
           window_->VsyncActive(), double(window_->RefreshRate()), 60});
       renderer_ = std::make_unique<engine::render::SceneRenderer>(*window_);
+#ifdef HOPFILL_HAS_AUDIO
+      // Only a run with a window is heard; one without a device plays on silently.
+      engine_.Extension<engine::audio::Audio>().SetBackend(engine::audio::OpenMixer());
+      hopfill::InstallGameSounds(engine_);
+#endif
 #ifdef HOPFILL_HAS_INSPECTOR
       inspector_ = std::make_unique<engine::inspector::WindowInspector>(*window_, engine_, *loader_);
 #endif
@@ -370,6 +380,10 @@ class Game {
   }
 
   int EndWindow(int code) {
+#ifdef HOPFILL_HAS_AUDIO
+    // The device closes while SDL, which the window holds, is still up.
+    engine_.Extension<engine::audio::Audio>().SetBackend(nullptr);
+#endif
     if (code != hopfill::app::kExitOk) return code;
     try {
       if (!o_.screenshot.empty()) window_->SaveScreenshot(o_.screenshot);

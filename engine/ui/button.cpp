@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/audio/audio.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/ui/click_actions.hpp"
 #include "engine/ui/graphic.hpp"
@@ -79,7 +80,9 @@ bool Button::Click() {
   return true;
 }
 
-void Button::OnPointerClick(const PointerEvent&) { Click(); }
+void Button::OnPointerClick(const PointerEvent&) {
+  if (Click()) audio::PlayEffect(audio::kButtonEffect);
+}
 
 void Button::OnPointerDown(const PointerEvent&) {
   if (interactable_) pressed_ = true;

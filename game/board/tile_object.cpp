@@ -5,6 +5,7 @@
 
 #include "engine/core/scene_object.hpp"
 #include "engine/tween/tween.hpp"
+#include "game/audio/game_sounds.hpp"
 #include "game/board/map_generation.hpp"
 #include "game/board/tile.hpp"
 
@@ -106,6 +107,7 @@ void TileObject::JumpColor(const engine::Color& color) {
 void TileObject::StartHop(const engine::Color& color) {
   using engine::Ease;
   using engine::Tween;
+  sounds::TileHop();
   if (engine::SceneObject* model = !models.empty() ? models[0].Get() : nullptr) {
     engine::Transform& m = model->Transform();
     // The follow-ups start from wherever the model is when the first half ends, so hops started

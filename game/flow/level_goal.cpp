@@ -7,6 +7,7 @@
 #include "engine/core/renderer.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/ui/button.hpp"
+#include "game/audio/game_sounds.hpp"
 #include "game/board/map_generation.hpp"
 #include "game/board/tile.hpp"
 #include "game/board/tile_manager.hpp"
@@ -84,6 +85,7 @@ void LevelGoal::OnLateUpdate() {
 
 void LevelGoal::Decide(LevelGoalState state) {
   state_ = state;
+  sounds::LevelEnded(state == LevelGoalState::won);
   if (PlayerController* p = Player()) {
     p->doMove = false;
     p->isMoving = false;

@@ -8,6 +8,7 @@
 #include "engine/core/time.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/input/input_state.hpp"
+#include "game/audio/game_sounds.hpp"
 #include "game/board/map_generation.hpp"
 
 namespace hopfill {
@@ -119,8 +120,10 @@ void PlayerController::Move() {
   }
   if (!CheckTile(nx, ny)) {
     isMoving = false;
+    sounds::SlideStop(this);
     return;
   }
+  sounds::SlideStep(this);
   xPosition = nx;
   yPosition = ny;
   engine::Transform& t = Transform();

@@ -285,6 +285,27 @@ const cases = [
     near('the direction', j.joystickVector, [-1, 0], 1e-3);
     await inOneFrame(page, [['mouseup', { x: b.x - 40, y: b.y }]]);
   }],
+  ['the first touch starts the sound, a stop vibrates, and the sound switch stops both', async ({ browser, url }) => {
+    const page = await open(browser, url);
+    await inLevel(page);
+    const audioState = () => page.evaluate(() => Module.SDL2?.audioContext?.state ?? 'none');
+    if ((await audioState()) === 'none') throw new Error('the game opened no audio device');
+    await started(page);
+    await waitFor('the audio to run', async () => (await audioState()) === 'running', 10);
+    const vibrations = () => page.evaluate(() => Module.hopfillVibrations || 0);
+    // A slide ends against a wall or the edge; pressed again, the ball only bumps into it.
+    await slidesWith(page, (p) => p.keyboard.press('KeyD'));
+    await waitFor('a vibration at the stop', async () => (await vibrations()) > 0, 10);
+    const sound = 'GameCanvas/InGameCanvas/SoundSwitches/SoundSwitch';
+    const spot = buttonCentre(await dump(page), sound);
+    await touch(page, [{ x: spot[0], y: spot[1] }]);
+    await waitFor('the sound switched off', async () =>
+      (await dump(page)).settings.Sound === '0', 10);
+    const before = await vibrations();
+    await page.keyboard.press('KeyD');
+    await new Promise((r) => setTimeout(r, 300));
+    if ((await vibrations()) !== before) throw new Error('a stop vibrated with the sound off');
+  }],
   ['the next button wins the level and the save survives a reload', async ({ browser, url }) => {
     const page = await open(browser, url);
     await started(page);

@@ -1,0 +1,44 @@
+#include "game/audio/sound_settings.hpp"
+
+#include <string>
+
+#include "engine/audio/audio.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/io/settings.hpp"
+
+namespace hopfill {
+
+namespace {
+
+engine::audio::Audio* CurrentAudio() {
+  engine::Engine* e = engine::Engine::CurrentOrNull();
+  return e ? e->FindExtension<engine::audio::Audio>() : nullptr;
+}
+
+void Store(std::string_view key, bool on) {
+  engine::Settings::SetInt(std::string(key), on ? 1 : 0);
+  (void)engine::Settings::Save();  // a refused write has logged why; the switch still works
+}
+
+}  // namespace
+
+bool SoundSetting() { return engine::Settings::GetInt(std::string(kSoundSettingKey), 1) != 0; }
+
+bool MusicSetting() { return engine::Settings::GetInt(std::string(kMusicSettingKey), 1) != 0; }
+
+void SetSoundSetting(bool on) {
+  Store(kSoundSettingKey, on);
+  if (auto* audio = CurrentAudio()) audio->SetEffectsOn(on);
+}
+
+void SetMusicSetting(bool on) {
+  Store(kMusicSettingKey, on);
+  if (auto* audio = CurrentAudio()) audio->SetMusicOn(on);
+}
+
+void ApplySoundSettings(engine::audio::Audio& audio) {
+  audio.SetEffectsOn(SoundSetting());
+  audio.SetMusicOn(MusicSetting());
+}
+
+}  // namespace hopfill
