@@ -80,7 +80,7 @@ def level(n):
     if k == 0:
         w, h = st["first"]
     else:
-        # After the small first board the set starts from the size of its third level.
+        # After the small first board the set grows from two cells more on each side.
         w0, h0 = st["first"][0] + 2, st["first"][1] + 2
         w, h = round(ramp(w0, st["last"][0], k)), round(ramp(h0, st["last"][1], k))
     (lo0, hi0), (lo1, hi1) = st["slides"]
