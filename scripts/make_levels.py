@@ -65,7 +65,7 @@ DASHED = [1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3]
 COLOURS = ["blue", "green", "yellow", "red"]
 # A level whose board from the default seed (its number x 10 + 1) plays wrong is drawn from
 # another: the seed that made it.
-SEEDS = {39: 392}
+SEEDS = {9: 92, 32: 322, 36: 362, 39: 392}
 
 
 def ramp(a, b, k):
