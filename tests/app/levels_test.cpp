@@ -263,9 +263,9 @@ Facts ReadFacts(int n) {
   }
   const std::map<Cell, int> slides = f.board.Solve();
   f.shortest = slides.count(f.goal) ? slides.at(f.goal) : -1;
-  const json& frames = ReadJson(LevelDir(n) + "/solution.json")["frames"];
+  const json solution = ReadJson(LevelDir(n) + "/solution.json");
   std::vector<int> presses;
-  for (const json& fr : frames) {
+  for (const json& fr : solution["frames"]) {
     if (fr.contains("keys_down")) presses.push_back(fr["frame"].get<int>());
   }
   if (presses.size() > 1) f.pace = (presses.back() - presses.front()) / 60.0 / static_cast<double>(presses.size() - 1);
