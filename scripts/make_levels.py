@@ -607,35 +607,30 @@ def script(path, frames, end):
 
 
 def dump_scene(scene):
-    """Indented JSON with the short lists (cells, colours, positions) kept on one line."""
-    text = json.dumps(scene, indent=2)
-    out, buf, depth = [], None, 0
-    for line in text.split("\n"):
-        s = line.strip()
-        if buf is not None:
-            buf.append(s)
-            if s.startswith("]"):
-                depth -= 1
-                if depth == 0:
-                    joined = " ".join(buf).replace("[ ", "[").replace(" ]", "]")
-                    out.append(joined)
-                    buf = None
-            elif s.endswith("["):
-                depth += 1
-            continue
-        if s.endswith("[") and not s.endswith("{ ["):
-            buf, depth = [line.rstrip()], 1
-            continue
-        out.append(line)
-    # Only lists of numbers or short strings were joined; long lists of objects stay split.
-    result = []
-    for line in out:
-        if len(line) > 100 and "{" in line:
-            result.extend(json.dumps(json.loads("{" + line.strip().rstrip(",") + "}"),
-                                     indent=2).split("\n")[1:-1])
-        else:
-            result.append(line)
-    return "\n".join(result) + "\n"
+    """Indented JSON: objects one member a line, a list on one line where it fits in 100 columns,
+    and a long list of cells or colours packed line by line, so a route reads as rows of cells."""
+    def short(v):
+        return json.dumps(v, separators=(", ", ": "))
+
+    def form(v, pad, head):
+        inner = pad + "  "
+        if isinstance(v, dict) and v:
+            members = [form(x, inner, json.dumps(k) + ": ") for k, x in v.items()]
+            return pad + head + "{\n" + ",\n".join(members) + "\n" + pad + "}"
+        if not isinstance(v, list) or len(pad + head + short(v)) <= 100:
+            return pad + head + short(v) if isinstance(v, (list, dict)) else pad + head + json.dumps(v)
+        if all(isinstance(x, list) and not any(isinstance(y, (list, dict)) for y in x) for x in v):
+            rows, row = [], ""
+            for x in v:
+                if row and len(inner + row + ", " + short(x)) > 100:
+                    rows.append(inner + row)
+                    row = ""
+                row = row + ", " + short(x) if row else short(x)
+            rows.append(inner + row)
+            return pad + head + "[\n" + ",\n".join(rows) + "\n" + pad + "]"
+        return pad + head + "[\n" + ",\n".join(form(x, inner, "") for x in v) + "\n" + pad + "]"
+
+    return form(scene, "", "").lstrip() + "\n"
 
 
 def write_scene_list():
