@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Builds the shipped levels: data/levels/levelNN/ (map, stage masks, solution and losing scripts)
-and the level content of data/scenes/gameNN.json.
+"""Builds the shipped levels, four sets of twelve: data/levels/levelNN/ (map, stage masks, solution
+and losing scripts), the level content of data/scenes/gameNN.json and the scene list.
 
-Each level is drawn from a seed: a board of random walls on which a breadth-first search over
-slides finds the goal farthest from the start (the shortest slide sequence is the solution). The
-claims are then timed against a player who moves at the level's pace: every stage claims the area
+Each level is drawn from a seed: a board of random walls (and its set's outline) on which a
+breadth-first search over slides finds the goal farthest from the start; the shortest slide
+sequence is the solution and its length the level's par. The claims are then timed against a
+player who slides in the first frame and then at the level's pace: every stage claims the area
 around a cell where the solution rests, shortly after that player has left it, so standing still or
 dawdling loses. The timing is only planned here; the headless game decides (tests/app/levels_test).
 
