@@ -95,6 +95,13 @@ struct Board {
     return at;
   }
 
+  // Where the ball rests after `keys` from the start (a key that moves nothing leaves it).
+  [[nodiscard]] Cell RestAfter(const std::string& keys) const {
+    Cell at = start;
+    for (const char k : keys) at = Slide(at, k).value_or(at);
+    return at;
+  }
+
   // The fewest slides from the start to every cell where the ball can rest.
   [[nodiscard]] std::map<Cell, int> Solve() const {
     std::map<Cell, int> slides{{start, 0}};
@@ -174,8 +181,7 @@ json ShorterScript(const json& solution, const Board& board, Cell goal) {
       }
       shorter["frames"].push_back(frames[i]);
     }
-    Cell at = board.start;
-    for (const char k : KeysOf(shorter)) at = board.Slide(at, k).value_or(at);
+    const Cell at = board.RestAfter(KeysOf(shorter));
     const int distance = std::abs(at.first - goal.first) + std::abs(at.second - goal.second);
     if (!best || distance <= bestDistance) {
       best = shorter;
@@ -423,13 +429,14 @@ constexpr bool kPlayShorterScripts = true;
 
 TEST_P(Level, IsWonByItsSolutionAndLostByItsLosingScript) {
   const int n = Number();
+  const Facts facts = ReadFacts(n);
   const std::string solution = LevelDir(n) + "/solution.json";
   const Outcome won = Play(n, solution);
   ASSERT_EQ(won.exitCode, 0) << won.err;
   // Still the level's scene: the run ends before the goal's pause has clicked next.
   EXPECT_EQ(won.scene, "Level" + Two(n));
   EXPECT_EQ(won.state, "won");
-  EXPECT_EQ(won.moves, ReadFacts(n).par);
+  EXPECT_EQ(won.moves, facts.par);
 
   const Outcome lost = Play(n, LevelDir(n) + "/lose.json");
   ASSERT_EQ(lost.exitCode, 0) << lost.err;
@@ -438,9 +445,9 @@ TEST_P(Level, IsWonByItsSolutionAndLostByItsLosingScript) {
 
   if (!kPlayShorterScripts) return;
   // The search says that fewer slides than par cannot reach the goal; the game agrees.
-  const Facts facts = ReadFacts(n);
   const json shorter = ShorterScript(ReadJson(solution), facts.board, facts.goal);
-  ASSERT_EQ(KeysOf(shorter).size() + 1, KeysOf(ReadJson(solution)).size());
+  ASSERT_EQ(static_cast<int>(KeysOf(shorter).size()) + 1, facts.par);
+  ASSERT_NE(facts.board.RestAfter(KeysOf(shorter)), facts.goal) << "the search found a way shorter than par";
   {
     std::ofstream out(tmp + "/shorter.json");
     out << shorter.dump();
