@@ -548,6 +548,8 @@ def write(lv, made):
 
 
 def script(path, frames, end):
+    # Game time stands until the first press: the player taps "Tap to start" in the first frame.
+    frames = [{"frame": 1, "mouse": {"position": [540, 960], "down": [0], "up": [0]}}] + frames
     lines = ",\n".join("    " + json.dumps(f) for f in frames)
     with open(path, "w") as f:
         f.write('{\n  "version": 1,\n  "end_frame": %d,\n  "frames": [\n%s\n  ]\n}\n' % (end, lines))

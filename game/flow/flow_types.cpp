@@ -5,6 +5,7 @@
 #include "game/flow/click_me.hpp"
 #include "game/flow/game_events.hpp"
 #include "game/flow/game_manager.hpp"
+#include "game/flow/game_start_hold.hpp"
 #include "game/flow/level_goal.hpp"
 #include "game/flow/move_counter.hpp"
 #include "game/flow/placeholder_managers.hpp"
@@ -39,6 +40,11 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
       });
 
   r.RegisterComponent<SDKManager>("SDKManager");
+  r.RegisterComponent<GameStartHold>("GameStartHold")
+      .Field("preGameCanvas", &GameStartHold::preGameCanvas)
+      .ReadOnly("holding", [](const GameStartHold& h, engine::WriteContext&) {
+        return engine::Json(h.Holding());
+      });
   r.RegisterComponent<RestartButton>("RestartButton");
   r.RegisterComponent<TestSceneLoader>("TestSceneLoader");
   r.RegisterComponent<SceneCanvasManager>("SceneCanvasManager")
