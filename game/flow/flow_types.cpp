@@ -13,6 +13,7 @@
 #include "game/flow/scene_system.hpp"
 #include "game/flow/sdk_manager.hpp"
 #include "game/movers/player_controller.hpp"
+#include "game/ui/level_result_panel.hpp"
 
 namespace hopfill {
 
@@ -71,8 +72,12 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
       .Field("marker", &LevelGoal::marker)
       .Field("markerColor", &LevelGoal::markerColor)
       .Field("player", &LevelGoal::player)
+      .Field("resultPanel", &LevelGoal::resultPanel)
       .ReadOnly("state", [](const LevelGoal& g, engine::WriteContext& c) {
         return engine::FieldCodec<LevelGoalState>::Write(g.State(), c);
+      })
+      .ReadOnly("reason", [](const LevelGoal& g, engine::WriteContext&) {
+        return engine::Json(g.Reason());
       });
 
   r.RegisterComponent<MoveCounter>("MoveCounter")

@@ -64,6 +64,8 @@ TEST_F(UiFixture, NextAndRetryActInTheirOrderOnceAndLoadTheLevelsScene) {
     W().Step();
     OrderProbe probe;
     auto& button = Get<engine::Button>(ui_test::kPanel + "/" + c.button);
+    // The game offers Next once the level is won; the panel's actions are the same either way.
+    button.Object().SetActive(true);
     InNextFrame([&] {
       EXPECT_TRUE(button.Click());
       EXPECT_FALSE(button.Interactable());
