@@ -602,6 +602,8 @@ def write(lv, made):
 
 
 def script(path, frames, end):
+    # Game time stands until the first press; every script gives its first input (the first slide,
+    # or a tap that starts the time) in the first frame, so it needs no tap of its own before.
     lines = ",\n".join("    " + json.dumps(f) for f in frames)
     with open(path, "w") as f:
         f.write('{\n  "version": 1,\n  "end_frame": %d,\n  "frames": [\n%s\n  ]\n}\n' % (end, lines))
