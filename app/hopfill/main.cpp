@@ -103,7 +103,11 @@ class Game {
     engine::sdk::UseOfflineSdk(engine_, {.failStart = o_.sdkFail});
     hopfill::RegisterGameTypes(registry_);
     loader_ = std::make_unique<engine::DataLoader>(engine_, registry_, dataDir);
-    hopfill::InstallRouteWriteBack(*loader_);  // recorded routes go back into their scene file
+    // Recorded routes go back into their scene file; the designer's terminal hears of each one
+    // (with --verbose the log's own line is there already).
+    hopfill::InstallRouteWriteBack(*loader_, [verbose = o_.verbose](const std::string& line) {
+      if (!verbose) std::cout << "hopfill: " << line << "\n" << std::flush;
+    });
 
     // Every save file is keyed by the pass phrase setting: a bad one stops the start here, with
     // its message, rather than at the first asset that loads.
