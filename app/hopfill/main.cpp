@@ -35,6 +35,7 @@
 #include "game/save/pass_phrase.hpp"
 #include "game/save/save_folder_lock.hpp"
 #include "game/save/saveable.hpp"
+#include "game/ui/controls_hint.hpp"
 #include "game/util/version.hpp"
 #ifdef HOPFILL_HAS_WINDOW
 #include "engine/render/frame_loop.hpp"
@@ -94,10 +95,19 @@ class Game {
     if (o_.check) return hopfill::app::RunLevelCheck(dataDir, o_.checkFile);
 
     if (o_.seed) engine_.Random().Seed(*o_.seed);
+#ifdef __EMSCRIPTEN__
+    // A phone's page is told about swipes before the first finger lands.
+    hopfill::ControlsHint::SetTouchScreen(
+        EM_ASM_INT({ return window.matchMedia('(pointer: coarse)').matches ? 1 : 0; }) != 0);
+#endif
     engine::sdk::UseOfflineSdk(engine_, {.failStart = o_.sdkFail});
     hopfill::RegisterGameTypes(registry_);
     loader_ = std::make_unique<engine::DataLoader>(engine_, registry_, dataDir);
-    hopfill::InstallRouteWriteBack(*loader_);  // recorded routes go back into their scene file
+    // Recorded routes go back into their scene file; the designer's terminal hears of each one
+    // (with --verbose the log's own line is there already).
+    hopfill::InstallRouteWriteBack(*loader_, [verbose = o_.verbose](const std::string& line) {
+      if (!verbose) std::cout << "hopfill: " << line << "\n" << std::flush;
+    });
 
     // Every save file is keyed by the pass phrase setting: a bad one stops the start here, with
     // its message, rather than at the first asset that loads.
