@@ -1,6 +1,7 @@
 // Each shipped level played headless, as `hopfill --headless` plays it (fixed 1/60 s frames, no
-// input), against real time in the same run: BM_ShippedLevel/I/NAME plays the game scene at index
-// I of the scene list for 20 seconds of game time per iteration; `x_real_time` is game time over
+// input after the first press that starts the game's time), against real time in the same run:
+// BM_ShippedLevel/I/NAME plays the game scene at index I of the scene list for 20 seconds of game
+// time per iteration; `x_real_time` is game time over
 // the wall time it took. One benchmark per game scene of data/scenes.json, so new levels join.
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include "engine/io/data_loader.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/io/type_registry.hpp"
+#include "game/flow/event_manager.hpp"
 #include "game/game_types.hpp"
 
 #ifndef HOPFILL_SOURCE_DATA
@@ -46,6 +48,10 @@ void BM_ShippedLevel(benchmark::State& state, int index) {
     loader->LoadAllAssets();
     loader->InstallSceneList();
     e->LoadSceneNow(index);
+    // The game's time stands until the first press: one frame for the scene's starts, then the
+    // press, as a player's tap would make it.
+    e->Step(kFrame);
+    hopfill::EventManager::GameStartEvent();
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
     for (int f = 0; f < kFrames; ++f) e->Step(kFrame);

@@ -7,6 +7,7 @@
 #include "game/flow/game_manager.hpp"
 #include "game/flow/goal_hint.hpp"
 #include "game/flow/goal_marker.hpp"
+#include "game/flow/game_start_hold.hpp"
 #include "game/flow/level_goal.hpp"
 #include "game/flow/move_counter.hpp"
 #include "game/flow/placeholder_managers.hpp"
@@ -14,6 +15,7 @@
 #include "game/flow/scene_system.hpp"
 #include "game/flow/sdk_manager.hpp"
 #include "game/movers/player_controller.hpp"
+#include "game/ui/level_result_panel.hpp"
 
 namespace hopfill {
 
@@ -41,6 +43,11 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
       });
 
   r.RegisterComponent<SDKManager>("SDKManager");
+  r.RegisterComponent<GameStartHold>("GameStartHold")
+      .Field("preGameCanvas", &GameStartHold::preGameCanvas)
+      .ReadOnly("holding", [](const GameStartHold& h, engine::WriteContext&) {
+        return engine::Json(h.Holding());
+      });
   r.RegisterComponent<RestartButton>("RestartButton");
   r.RegisterComponent<TestSceneLoader>("TestSceneLoader");
   r.RegisterComponent<SceneCanvasManager>("SceneCanvasManager")
@@ -67,8 +74,13 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
       .Field("marker", &LevelGoal::marker)
       .Field("markerColor", &LevelGoal::markerColor)
       .Field("player", &LevelGoal::player)
+      .Property("par", &LevelGoal::Par, &LevelGoal::SetPar)
+      .Field("resultPanel", &LevelGoal::resultPanel)
       .ReadOnly("state", [](const LevelGoal& g, engine::WriteContext& c) {
         return engine::FieldCodec<LevelGoalState>::Write(g.State(), c);
+      })
+      .ReadOnly("reason", [](const LevelGoal& g, engine::WriteContext&) {
+        return engine::Json(g.Reason());
       });
 
   r.RegisterComponent<GoalHint>("GoalHint");

@@ -3,8 +3,10 @@
 #include <string>
 
 #include "engine/tween/ease.hpp"
+#include "game/ui/controls_hint.hpp"
 #include "game/ui/generic_tween_ui.hpp"
 #include "game/ui/level_panels.hpp"
+#include "game/ui/level_result_panel.hpp"
 #include "game/ui/loading_bar.hpp"
 #include "game/ui/pixel_image.hpp"
 #include "game/ui/ui_manager.hpp"
@@ -59,6 +61,28 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
       .Field("_losePanel", &LevelEndPanel::_losePanel)
       .Field("_nextButton", &LevelEndPanel::_nextButton)
       .Field("_retryButton", &LevelEndPanel::_retryButton);
+  r.RegisterEnum<LevelResultShown>("LevelResultShown", {{"none", LevelResultShown::none},
+                                                        {"won", LevelResultShown::won},
+                                                        {"lost", LevelResultShown::lost}});
+  r.RegisterComponent<LevelResultPanel>("LevelResultPanel")
+      .Field("wonPanel", &LevelResultPanel::wonPanel)
+      .Field("wonTitle", &LevelResultPanel::wonTitle)
+      .Field("wonMoves", &LevelResultPanel::wonMoves)
+      .Field("wonBest", &LevelResultPanel::wonBest)
+      .Field("lostPanel", &LevelResultPanel::lostPanel)
+      .Field("lostReason", &LevelResultPanel::lostReason)
+      .Field("nextButton", &LevelResultPanel::nextButton)
+      .Field("retryButton", &LevelResultPanel::retryButton)
+      .Field("minimumSeconds", &LevelResultPanel::minimumSeconds)
+      .ReadOnly("shown", [](const LevelResultPanel& p, engine::WriteContext& c) {
+        return engine::FieldCodec<LevelResultShown>::Write(p.Shown(), c);
+      })
+      .ReadOnly("title", [](const LevelResultPanel& p, engine::WriteContext&) {
+        return engine::Json(p.Title());
+      })
+      .ReadOnly("waitingForTap", [](const LevelResultPanel& p, engine::WriteContext&) {
+        return engine::Json(p.WaitingForTap());
+      });
   r.RegisterComponent<PressToStart>("PressToStart")
       .Field("_preGameCanvas", &PressToStart::_preGameCanvas);
   r.RegisterComponent<LevelCounterUI>("LevelCounterUI")
@@ -93,6 +117,13 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
       .Field("label", &LoadingBar::label)
       .ReadOnly("shown", [](const LoadingBar& b, engine::WriteContext&) {
         return engine::FloatJson(b.Shown());
+      });
+  r.RegisterComponent<ControlsHint>("ControlsHint")
+      .Field("label", &ControlsHint::label)
+      .Field("keysText", &ControlsHint::keysText)
+      .Field("touchText", &ControlsHint::touchText)
+      .ReadOnly("showsTouch", [](const ControlsHint& h, engine::WriteContext&) {
+        return engine::Json(h.ShowsTouch());
       });
   r.RegisterComponent<PixelImage>("PixelImage").Field("image", &PixelImage::image);
 }
