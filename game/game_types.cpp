@@ -5,6 +5,7 @@
 #include "game/input/input_types.hpp"
 #include "game/movers/mover_types.hpp"
 #include "game/pool/pool_types.hpp"
+#include "game/progress/progress_types.hpp"
 #include "game/save/resource.hpp"
 #include "game/ui/ui_types.hpp"
 #include "game/util/util_types.hpp"
@@ -24,6 +25,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   RegisterInputTypes(registry);
   RegisterPoolTypes(registry);
   RegisterToolTypes(registry);
+  RegisterProgressTypes(registry);
 }
 
 }  // namespace hopfill
