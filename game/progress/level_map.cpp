@@ -33,7 +33,10 @@ void LevelMapCell::Show(LevelMap& map, std::int32_t level, bool unlocked,
   if (auto* image = GetComponent<engine::Image>()) {
     image->SetColor(!unlocked ? lockedColor : current ? currentColor : openColor);
   }
-  if (numberLabel) numberLabel->SetText(std::to_string(level));
+  if (numberLabel) {
+    numberLabel->SetText(std::to_string(level));
+    numberLabel->SetColor(unlocked ? engine::Color::White() : lockedNumberColor);
+  }
   if (starsLabel) {
     // A win of a level without a known par is a tick: it opened the next level all the same.
     std::string stars = "\u2606\u2606\u2606";

@@ -43,6 +43,7 @@ class LevelMapCell : public engine::Component {
   engine::Color lockedColor{0.2f, 0.22f, 0.28f, 1.0f};
   engine::Color openColor{0.25f, 0.36f, 0.62f, 1.0f};
   engine::Color currentColor{0.36f, 0.52f, 0.9f, 1.0f};  // the level being played
+  engine::Color lockedNumberColor{0.45f, 0.47f, 0.55f, 1.0f};
 
   [[nodiscard]] std::int32_t Level() const { return level_; }
   [[nodiscard]] bool Unlocked() const { return unlocked_; }

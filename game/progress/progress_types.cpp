@@ -49,6 +49,7 @@ void RegisterProgressTypes(engine::TypeRegistry& r) {
       .Field("lockedColor", &LevelMapCell::lockedColor)
       .Field("openColor", &LevelMapCell::openColor)
       .Field("currentColor", &LevelMapCell::currentColor)
+      .Field("lockedNumberColor", &LevelMapCell::lockedNumberColor)
       .ReadOnly("level", [](const LevelMapCell& c, engine::WriteContext&) {
         return engine::Json(c.Level());
       })
