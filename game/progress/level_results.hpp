@@ -51,10 +51,12 @@ class LevelResults : public Saveable {
 
   void OnEnable() override;
 
- private:
+ protected:
   void WriteData(BinaryWriter& writer) const;
   /// Reads every record before changing anything, so a damaged payload leaves the results alone.
   void ReadData(BinaryReader& reader);
+
+ private:
   void SaveNow();
 
   std::map<std::int32_t, LevelResult> results_;
