@@ -60,7 +60,6 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
       .Field("goalX", &LevelGoal::goalX)
       .Field("goalY", &LevelGoal::goalY)
       .Field("pause", &LevelGoal::pause)
-      .Field("par", &LevelGoal::par)
       .Field("nextButton", &LevelGoal::nextButton)
       .Field("retryButton", &LevelGoal::retryButton)
       .Field("marker", &LevelGoal::marker)

@@ -34,7 +34,6 @@ class LevelGoal : public engine::Component {
   std::int32_t goalX = 0;  // = 0; the goal cell's column (map pixel x, from the left)
   std::int32_t goalY = 0;  // = 0; the goal cell's row (map pixel y, from the bottom)
   float pause = 1.0f;      // = 1; seconds of game time between the decision and the click
-  std::int32_t par = 0;    // = 0; the fewest slides that win the level (0: not known)
   engine::Ref<engine::Button> nextButton;   // clicked when won
   engine::Ref<engine::Button> retryButton;  // clicked when lost
   /// Drawn over the goal cell at the start; none: a flat marker of markerColor is made.

@@ -38,7 +38,7 @@ void WonResult::Record() {
   recorded_ = true;
   if (!moves) moves = engine::Engine::Current().FindObjectOfType<MoveCounter>();
   const std::int32_t slides = moves ? moves->Moves() : 0;
-  const std::int32_t par = goal->par;
+  const std::int32_t par = goal->Par();
   stars_ = StarsForMoves(slides, par);
   RecordedWin win;
   win.best = {slides, stars_};
