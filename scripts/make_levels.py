@@ -10,14 +10,20 @@ dawdling loses. The timing is only planned here; the headless game decides (test
 
     scripts/make_levels.py            rewrite every level
     scripts/make_levels.py 3 4        rewrite levels 3 and 4
+    scripts/make_levels.py --verify build/release/app/hopfill/hopfill [N ...]
+                                      play every (or level N's) solution and losing script
+                                      headless and say which does not end as it should
 """
 import json
 import math
 import os
 import random
 import struct
+import subprocess
 import sys
+import tempfile
 import zlib
+from concurrent.futures import ThreadPoolExecutor
 from collections import deque
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -37,38 +43,58 @@ MARK = {"blue": (0, 255, 0, 255), "green": (0, 0, 255, 255), "yellow": (255, 255
         "red": (255, 0, 0, 255)}
 KIND = {"white": 0, "black": 1, "red": 2, "blue": 3, "green": 4, "yellow": 5}
 
-# number, width, height, wall density, seed, fewest slides, characters, stages (claims), pace:
-# first press s, seconds per slide, slack s; dashes, death.
-LEVELS = [
-    dict(n=1, w=6, h=8, walls=0.12, seed=11, slides=(2, 2), chars=["blue"], claims=1,
-         first=3.0, per=1.5, slack=5.0, dashes=0, death=False),
-    dict(n=2, w=7, h=9, walls=0.16, seed=21, slides=(3, 3), chars=["blue"], claims=2,
-         first=2.5, per=1.4, slack=3.0, dashes=0, death=False),
-    dict(n=3, w=8, h=10, walls=0.18, seed=31, slides=(3, 4), chars=["blue", "green"], claims=2,
-         first=2.4, per=1.3, slack=2.5, dashes=0, death=False),
-    dict(n=4, w=8, h=11, walls=0.18, seed=41, slides=(4, 4), chars=["blue", "green"], claims=3,
-         first=2.2, per=1.25, slack=2.2, dashes=1, death=False),
-    dict(n=5, w=9, h=12, walls=0.2, seed=51, slides=(4, 5), chars=["blue", "green"], claims=4,
-         first=2.1, per=1.2, slack=2.0, dashes=1, death=False),
-    dict(n=6, w=10, h=12, walls=0.2, seed=61, slides=(5, 5), chars=["blue", "green", "yellow"],
-         claims=4, first=2.0, per=1.15, slack=1.8, dashes=1, death=False),
-    dict(n=7, w=10, h=13, walls=0.2, seed=71, slides=(5, 6), chars=["blue", "green", "yellow"],
-         claims=5, first=1.9, per=1.1, slack=1.6, dashes=1, death=True),
-    dict(n=8, w=11, h=14, walls=0.21, seed=81, slides=(6, 6), chars=["blue", "green", "yellow"],
-         claims=5, first=1.8, per=1.05, slack=1.5, dashes=2, death=True),
-    dict(n=9, w=12, h=15, walls=0.21, seed=91, slides=(6, 7),
-         chars=["blue", "green", "yellow", "red"], claims=6, first=1.7, per=1.0, slack=1.4,
-         dashes=2, death=False),
-    dict(n=10, trap=False, w=12, h=16, walls=0.22, seed=101, slides=(7, 7),
-         chars=["blue", "green", "yellow", "red"], claims=6, first=1.6, per=0.95, slack=1.3,
-         dashes=2, death=True),
-    dict(n=11, trap=False, w=13, h=17, walls=0.22, seed=111, slides=(7, 8),
-         chars=["blue", "green", "yellow", "red"], claims=7, first=1.5, per=0.9, slack=1.2,
-         dashes=3, death=True),
-    dict(n=12, w=14, h=18, walls=0.22, seed=121, slides=(8, 9),
-         chars=["blue", "green", "yellow", "red"], claims=8, first=1.4, per=0.85, slack=1.1,
-         dashes=3, death=True),
+# Four sets of twelve levels. Each set brings one idea, and the sets before it stay in play; the
+# first level of a set teaches its idea on a small board, and through the set the boards grow,
+# characters join and the pace tightens (seconds per slide, and the slack between the pace player
+# leaving a cell and the claim over it).
+SETS = [
+    dict(idea="claims", dashes=False, death=False, shaped=False,
+         first=(6, 8), last=(12, 15), per=(1.5, 0.95), slack=(5.0, 1.4), slides=((2, 2), (7, 8))),
+    dict(idea="dashes", dashes=True, death=False, shaped=False,
+         first=(6, 8), last=(13, 16), per=(1.4, 0.9), slack=(4.0, 1.3), slides=((2, 3), (7, 8))),
+    dict(idea="deaths", dashes=True, death=True, shaped=False,
+         first=(6, 8), last=(14, 17), per=(1.3, 0.85), slack=(4.0, 1.2), slides=((2, 3), (8, 9))),
+    dict(idea="shapes", dashes=True, death=True, shaped=True,
+         first=(7, 8), last=(15, 19), per=(1.25, 0.8), slack=(3.5, 1.1), slides=((2, 3), (8, 9))),
 ]
+PER_SET = 12
+# Characters, claims and characters with a dash point, by place in the set.
+CHARS = [1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 4]
+CLAIMS = [1, 2, 2, 3, 4, 4, 5, 5, 6, 6, 7, 8]
+DASHED = [1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3]
+COLOURS = ["blue", "green", "yellow", "red"]
+# A level whose board from the default seed (its number x 10 + 1) plays wrong is drawn from
+# another: the seed that made it.
+SEEDS = {9: 92, 32: 322, 36: 362, 39: 392}
+
+
+def ramp(a, b, k):
+    """Where place k of a set stands between its first level's value a and its last's b."""
+    return a + (b - a) * k / (PER_SET - 1)
+
+
+def level(n):
+    """The level's parameters, from its set and its place in it."""
+    st = SETS[(n - 1) // PER_SET]
+    k = (n - 1) % PER_SET
+    if k == 0:
+        w, h = st["first"]
+    else:
+        # After the small first board the set grows from two cells more on each side.
+        w0, h0 = st["first"][0] + 2, st["first"][1] + 2
+        w, h = round(ramp(w0, st["last"][0], k)), round(ramp(h0, st["last"][1], k))
+    (lo0, hi0), (lo1, hi1) = st["slides"]
+    chars = 1 if k == 0 else CHARS[k]
+    return dict(n=n, set=st, k=k, w=w, h=h, walls=0.12 if k == 0 else 0.16 + 0.06 * k / 11,
+                seed=SEEDS.get(n, n * 10 + 1),
+                slides=(round(ramp(lo0, lo1, k)), round(ramp(hi0, hi1, k))),
+                chars=COLOURS[:chars], claims=CLAIMS[k] if k else (1 if n == 1 else 2),
+                per=round(ramp(*st["per"], k), 3), slack=round(ramp(*st["slack"], k), 3),
+                dashes=min(chars, DASHED[k]) if st["dashes"] else 0, death=st["death"],
+                shaped=st["shaped"], trap=k >= 2, speed=round(3.25 + 0.25 * k + 0.2 * ((n - 1) // PER_SET), 2))
+
+
+LEVELS = [level(n) for n in range(1, len(SETS) * PER_SET + 1)]
 
 
 def png(path, w, h, pixel):
@@ -199,12 +225,32 @@ class Reach:
         return self.path(min(ns, key=lambda n: (self.dist[n], n))) if ns else None
 
 
+def shape(kind, w, h):
+    """The walls that give a board its outline: a courtyard, a cross, two rooms or a diamond."""
+    cx, cy = (w - 1) / 2, (h - 1) / 2
+    if kind == 0:   # a block of wall in the middle, floor around it
+        return {(x, y) for x in range(w) for y in range(h)
+                if abs(x - cx) <= w / 6 and abs(y - cy) <= h / 6}
+    if kind == 1:   # a cross: the four corners walled
+        qx, qy = max(1, w // 4), max(1, h // 4)
+        return {(x, y) for x in range(w) for y in range(h)
+                if (x < qx or x >= w - qx) and (y < qy or y >= h - qy)}
+    if kind == 2:   # two rooms: a wall across the middle with two doors
+        row = h // 2
+        doors = {w // 4, w - 1 - w // 4}
+        return {(x, row) for x in range(w) if x not in doors}
+    # a diamond: the corners cut off
+    return {(x, y) for x in range(w) for y in range(h)
+            if abs(x - cx) / (cx + 0.5) + abs(y - cy) / (cy + 0.5) > 1.05}
+
+
 def make_board(lv):
     rnd = random.Random(lv["seed"])
     lo, hi = lv["slides"]
+    w, h = lv["w"], lv["h"]
+    outline = shape(lv["n"] % 4, w, h) if lv["shaped"] else set()
     for _ in range(20000):
-        w, h = lv["w"], lv["h"]
-        walls = {(x, y) for x in range(w) for y in range(h) if rnd.random() < lv["walls"]}
+        walls = outline | {(x, y) for x in range(w) for y in range(h) if rnd.random() < lv["walls"]}
         board = Board(w, h, walls)
         start = (rnd.randrange(w), rnd.randrange(h))
         if start in walls:
@@ -312,21 +358,23 @@ def region(board, centre, radius, banned):
 def build(lv):
     n = lv["n"]
     board, start, goal, keys, prev = make_board(lv)
-    presses, where, rests, slides, end_f = timeline(board, start, keys, lv["first"], lv["per"])
-    speed = 3.0 + 0.25 * n
+    # The first slide in the first frame: game time may stand still until the first press, and
+    # from it on the claims are timed.
+    presses, where, rests, slides, end_f = timeline(board, start, keys, 0.0, lv["per"])
+    speed = lv["speed"]
     chars = [dict(color=c, stages=[], masks=[], dashes=[], pos=None, trail=set())
              for c in lv["chars"]]
     # Characters start in the board's corners (the nearest floor cell), away from the ball.
     corners = [(0, 0), (board.w - 1, board.h - 1), (board.w - 1, 0), (0, board.h - 1)]
     corners.sort(key=lambda c: -(abs(c[0] - start[0]) + abs(c[1] - start[1])))
     protected = set(rests) | {goal}
-    radius = 1 if n <= 2 else 2
+    radius = 1 if lv["k"] <= 1 else 2
     # Stage i claims around the i-th resting cell of the solution, `slack` seconds after the pace
     # player has left it; the last claims go round again to keep the pressure on.
     targets = [(rests[i % len(keys)],
                 (presses[i % len(keys)] * DT) + lv["slack"] + (i // len(keys)) * 1.0)
                for i in range(lv["claims"])]
-    if n >= 3 and lv.get("trap", True):
+    if lv["trap"]:
         # A trap: the resting cell of a wrong first slide is claimed soon after a player who took
         # it would have come to rest there.
         wrong = [board.slide(start, d) for d in "wasd" if d != keys[0]]
@@ -511,7 +559,8 @@ def write(lv, made):
                 "tileObjectTemplate": "prefabs/tile.json",
                 "playerObject": "prefabs/player.json"}}]},
         {"name": "Goal", "components": [{"type": "LevelGoal", "fields": {
-            "goalX": made["goal"][0], "goalY": made["goal"][1], "pause": 1.0,
+            "goalX": made["goal"][0], "goalY": made["goal"][1], "par": len(made["keys"]),
+            "pause": 1.0,
             "markerColor": MARKER,
             "nextButton": "GameCanvas/InGameCanvas/NonRestricted/LevelEndPanel/NextButton",
             "retryButton": "GameCanvas/InGameCanvas/NonRestricted/LevelEndPanel/RetryButton"}}]},
@@ -542,7 +591,11 @@ def write(lv, made):
         d, t = lose
         frames = [{"frame": first + 1, "keys_down": [d]}, {"frame": first + 4, "keys_up": [d]}]
     else:
-        frames, t = [], min(c[0] for c in made["claims"] if start in c[2])
+        # A tap in the board's middle starts the game time as a slide would, and slides nothing.
+        tap = [540, 960]
+        frames = [{"frame": 1, "mouse": {"position": tap, "down": [0]}},
+                  {"frame": 3, "mouse": {"up": [0]}}]
+        t = min(c[0] for c in made["claims"] if start in c[2])
     script(os.path.join(folder, "lose.json"), frames, round((t + 0.6) / DT))
     return "wrong slide " + lose[0] if lose else "standing still"
 
@@ -585,8 +638,52 @@ def dump_scene(scene):
     return "\n".join(result) + "\n"
 
 
+def write_scene_list():
+    """The logo, the loading scene, then every level's scene in order."""
+    scenes = ["scenes/logo.json", "scenes/loading.json"] + [
+        f"scenes/game{lv['n']:02d}.json" for lv in LEVELS]
+    with open(os.path.join(DATA, "scenes.json"), "w") as f:
+        f.write(json.dumps({"scenes": scenes}, indent=2) + "\n")
+
+
+def play(exe, n, script):
+    """The goal's state after the headless game played `script` on level n's scene."""
+    with tempfile.TemporaryDirectory(prefix="hopfill-levels-") as tmp:
+        run = subprocess.run([exe, "--headless", "--no-watch", "--data", DATA,
+                              "--save-dir", tmp + "/save", "--config-dir", tmp + "/config",
+                              "--scene", f"scenes/game{n:02d}.json",
+                              "--input", os.path.join(DATA, "levels", f"level{n:02d}", script),
+                              "--dump", tmp + "/dump.json"], capture_output=True, text=True)
+        if run.returncode != 0:
+            return "exit %d: %s" % (run.returncode, run.stderr.strip())
+        with open(tmp + "/dump.json") as f:
+            dump = json.load(f)
+    for o in dump["objects"]:
+        for c in o["components"]:
+            if c["type"] == "LevelGoal":
+                return c["fields"]["state"]
+    return "no goal"
+
+
+def verify(exe, numbers):
+    """Plays each level's scripts in the game; true when every one ended as it should."""
+    runs = [(n, script, want) for n in numbers
+            for script, want in (("solution.json", "won"), ("lose.json", "lost"))]
+    with ThreadPoolExecutor(max_workers=6) as pool:
+        got = list(pool.map(lambda r: play(exe, r[0], r[1]), runs))
+    bad = [(n, script, want, g) for (n, script, want), g in zip(runs, got) if g != want]
+    for n, script, want, g in bad:
+        print(f"level {n:2d}: {script} ends {g}, not {want}")
+    print(f"{len(runs) - len(bad)} of {len(runs)} scripts end as they should")
+    return not bad
+
+
 def main(argv):
+    if argv[:1] == ["--verify"] and len(argv) >= 2:
+        numbers = [int(a) for a in argv[2:]] or [lv["n"] for lv in LEVELS]
+        sys.exit(0 if verify(os.path.abspath(argv[1]), numbers) else 1)
     wanted = {int(a) for a in argv} or {lv["n"] for lv in LEVELS}
+    write_scene_list()
     for lv in LEVELS:
         if lv["n"] not in wanted:
             continue

@@ -65,6 +65,7 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
       .Field("marker", &LevelGoal::marker)
       .Field("markerColor", &LevelGoal::markerColor)
       .Field("player", &LevelGoal::player)
+      .Property("par", &LevelGoal::Par, &LevelGoal::SetPar)
       .ReadOnly("state", [](const LevelGoal& g, engine::WriteContext& c) {
         return engine::FieldCodec<LevelGoalState>::Write(g.State(), c);
       });

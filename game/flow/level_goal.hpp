@@ -44,6 +44,9 @@ class LevelGoal : public engine::Component {
   engine::Ref<PlayerController> player;
 
   [[nodiscard]] LevelGoalState State() const { return state_; }
+  /// The fewest slides that win the level (0: not known); what a played level is measured by.
+  [[nodiscard]] std::int32_t Par() const { return par_; }
+  void SetPar(std::int32_t par) { par_ = par; }
 
   void OnStart() override;
   void OnLateUpdate() override;
@@ -61,6 +64,7 @@ class LevelGoal : public engine::Component {
   engine::Routine ClickAfterPause(engine::Ref<engine::Button> button, const char* what);
 
   LevelGoalState state_ = LevelGoalState::playing;
+  std::int32_t par_ = 0;
   bool sawSlide_ = false;  // the character has slid since the level began
   engine::Ref<engine::SceneObject> madeMarker_;
 };
