@@ -196,7 +196,10 @@ TEST_F(LevelMapOfTheGame, AMapTallerThanTheScreenScrollsUnderTheFingerAndADragCh
 
   Drag({180.0f, 300.0f}, -400.0f);
   EXPECT_EQ(scroll->Scroll(), 0.0f) << "no further than the top";
-  for (int i = 0; i < 20; ++i) Drag({180.0f, 100.0f}, 500.0f);
+  for (float before = -1; scroll->Scroll() > before;) {
+    before = scroll->Scroll();
+    Drag({180.0f, 100.0f}, 500.0f);
+  }
   EXPECT_EQ(scroll->Scroll(), scroll->MaxScroll()) << "no further than the bottom";
   const engine::UiRect last = Rect(Cell(E().SceneCount() - 2));
   EXPECT_GE(last.min.y, 0.0f) << "the last level is on screen";
