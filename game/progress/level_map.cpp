@@ -74,7 +74,11 @@ void LevelMap::OnDisable() {
 void LevelMap::Open() {
   if (open_ || !screen) return;
   open_ = true;
-  HoldGame();
+  HoldTime();
+  // The players are held at the end of the frame: the press that opened the map is let go in
+  // this frame, and a player must see it let go as a tap, or it would keep following that press
+  // and take the next pointer position after the map as a swipe.
+  playersHeldPending_ = true;
   if (cells_.empty()) BuildCells();
   Refresh();
   screen->SetActive(true);
@@ -191,13 +195,18 @@ void LevelMap::OnUpdate() {
   if (laidOutFor_ != std::pair<int, int>{in.ScreenWidth(), in.ScreenHeight()}) Layout();
 }
 
-void LevelMap::HoldGame() {
+void LevelMap::OnLateUpdate() {
+  if (!open_ || !playersHeldPending_) return;
+  playersHeldPending_ = false;
   heldPlayers_.clear();
   for (PlayerController* p : engine::Engine::Current().FindObjectsOfType<PlayerController>()) {
     if (!p->doMove) continue;
     p->doMove = false;
     heldPlayers_.emplace_back(*p);
   }
+}
+
+void LevelMap::HoldTime() {
   heldTimeScale_ = engine::Time::TimeScale();
   engine::Time::SetTimeScale(0.0f);
 }
@@ -212,6 +221,7 @@ void LevelMap::ReleaseGame() {
     if (p && !decided) p->doMove = true;
   }
   heldPlayers_.clear();
+  playersHeldPending_ = false;
   ReleaseTime();
 }
 

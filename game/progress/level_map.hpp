@@ -86,13 +86,14 @@ class LevelMap : public engine::Component {
 
   void OnCreate() override;
   void OnUpdate() override;
+  void OnLateUpdate() override;
   void OnDisable() override;
 
  private:
   void BuildCells();
   void Refresh();
   void Layout();
-  void HoldGame();
+  void HoldTime();
   void ReleaseGame();
   void ReleaseTime();
 
@@ -102,6 +103,7 @@ class LevelMap : public engine::Component {
   std::pair<int, int> laidOutFor_{0, 0};  // the screen size of the last layout
   std::vector<engine::Ref<PlayerController>> heldPlayers_;
   std::optional<float> heldTimeScale_;
+  bool playersHeldPending_ = false;  // opened this frame: the players are held at its end
 };
 
 }  // namespace hopfill

@@ -154,10 +154,15 @@ TEST_F(LevelMapOfTheGame, OpensFromItsButtonLocksLevelsNotReachedAndLoadsAChosen
   EXPECT_EQ(E().ActiveSceneIndex(), 2);
   EXPECT_TRUE(Map().IsOpen());
 
+  const int x = player->xPosition, y = player->yPosition;
   Tap(At(std::string(kMap) + "/Screen/Header/CloseButton"));
   EXPECT_FALSE(Map().IsOpen());
   EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
   EXPECT_TRUE(player->doMove);
+  world_->Step(20);
+  EXPECT_FALSE(player->isMoving) << "the taps on the map's buttons are no swipe";
+  EXPECT_EQ(player->xPosition, x);
+  EXPECT_EQ(player->yPosition, y);
 
   Results().RecordWin(1, 3, 2);
   Tap(At(std::string(kMap) + "/MapButton"));
