@@ -28,12 +28,21 @@ class BestResultRuns : public scenario::Scenario {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     if (err) *err = run.err;
     const json dump = json::parse(scenario::ReadAll(tmp + "/dump.json"));
+    shown = "";
+    for (const json& o : dump["objects"]) {
+      if (o["path"] != "GameCanvas/InGameCanvas/Progress/ResultLine/Label") continue;
+      for (const json& c : o["components"]) {
+        if (c["type"] == "Text") shown = c["fields"]["text"];
+      }
+    }
     for (const json& asset : dump["assets"]) {
       if (asset["type"] == "LevelResults") return asset["fields"]["levels"];
     }
     ADD_FAILURE() << "no LevelResults in the dump";
     return json();
   }
+
+  std::string shown;  // the result line of the last run
 
   /// Level 1's par as its scene gives it (0 when it gives none).
   static int Par() {
@@ -54,7 +63,12 @@ TEST_F(BestResultRuns, AWinIsKeptForTheNextRunAndADamagedSaveIsDeletedWithAWarni
   const json expected = json::array(
       {{{"level", 1}, {"moves", moves}, {"stars", hopfill::StarsForMoves(moves, Par())}}});
   EXPECT_EQ(won, expected);
-  EXPECT_EQ(ResultsAfter({"--scene-index", "2", "--frames", "3"}), expected) << "read back by a new run";
+  ASSERT_GT(Par(), 0) << "the shipped levels know their par";
+  const std::string line = "Moves: 2   Par: " + std::to_string(Par()) + "\n" +
+                           hopfill::StarsText(hopfill::StarsForMoves(moves, Par()));
+  EXPECT_EQ(shown, line);
+  EXPECT_EQ(ResultsAfter({"--scene-index", "2", "--input", solution}), expected) << "read back by a new run";
+  EXPECT_EQ(shown, line + "\nBest: 2") << "the same slides again beat nothing";
 
   engine::Paths::SetDataDir(Shipped());  // the shipped pass phrase names the file
   const std::string file = tmp + "/save/" + hopfill::Saveable::FileNameFor("LevelResults");
