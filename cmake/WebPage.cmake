@@ -8,7 +8,7 @@ set_target_properties(hopfill PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "
 target_link_options(hopfill PRIVATE -O2
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFORCE_FILESYSTEM=1
   -lidbfs.js
-  "SHELL:-sEXPORTED_FUNCTIONS=_main,_hopfill_state_dump"
+  "SHELL:-sEXPORTED_FUNCTIONS=_main,_hopfill_state_dump,_hopfill_hold_game_time"
   "SHELL:-sEXPORTED_RUNTIME_METHODS=FS,IDBFS,ccall,UTF8ToString,addRunDependency,removeRunDependency"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data"
   # The same font the desktop draws with, at the same path.

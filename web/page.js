@@ -97,6 +97,19 @@
   };
   window.Module = Module;
 
+  // Game time stands while nobody can play: the page hidden (another tab, the phone locked) or
+  // the rotate note over the game (the same condition as page.css shows it under). Each is a
+  // hold of its own in the game, apart from its pre-game hold and the social SDK's pause.
+  const sideways = window.matchMedia('(orientation: landscape) and (max-height: 500px)');
+  function holdGameTime() {
+    if (!Module.calledRun || !Module._hopfill_hold_game_time) return;
+    Module._hopfill_hold_game_time(0, document.hidden ? 1 : 0);
+    Module._hopfill_hold_game_time(1, sideways.matches ? 1 : 0);
+  }
+  Module.postRun = [holdGameTime];
+  document.addEventListener('visibilitychange', holdGameTime);
+  sideways.addEventListener('change', holdGameTime);
+
   window.addEventListener('webglcontextlost', function (e) { e.preventDefault(); }, true);
   const script = document.createElement('script');
   script.src = 'hopfill.js';

@@ -166,6 +166,8 @@ class Game {
   /// The run's end: the engine hears of the quit, then the dump is written.
   int End(int code) {
     engine_.NotifyQuit();
+    // The settings changed at quit (and any change a failed write left) are written now.
+    (void)engine::Settings::SaveChanges();
     if (code != hopfill::app::kExitOk) return code;
     const int finished = Finish();
     // A recorded route that could not go back into its scene file was kept in a recovery file
@@ -184,6 +186,17 @@ class Game {
 #ifdef __EMSCRIPTEN__
   /// The state dump as the headless game writes it, for the page (its tests).
   [[nodiscard]] std::string DumpText() const { return Dump().dump(2) + "\n"; }
+
+  /// The page's own reasons to stand game time (see web/page.js): hidden, turned sideways.
+  void HoldGameTime(int reason, bool held) {
+    static constexpr const char* kReasons[] = {"the page is hidden", "the rotate note is shown"};
+    if (reason < 0 || reason >= 2) return;
+    if (held) {
+      engine_.Time().Hold(kReasons[reason]);
+    } else {
+      engine_.Time().Release(kReasons[reason]);
+    }
+  }
 #endif
 
  private:
@@ -236,13 +249,18 @@ class Game {
     if (!o_.frames && !o_.seconds && scriptEnd_ && engine_.Time().Frames() >= *scriptEnd_) {
       return true;
     }
-    if (o_.seconds && engine_.Time().ScaledTime() >= *o_.seconds) return true;
+    // Seconds of frames, not of game time: game time stands before the first press (and while
+    // the social SDK covers the game), and a run with a limit must still end.
+    if (o_.seconds && engine_.Time().RealTime() >= *o_.seconds) return true;
     return false;
   }
 
-  // After every frame: Escape (a phone's back button) ends the run the way closing the window
-  // does, so the saves and the write-backs of the quit still happen; a dump line when one is due.
+  // After every frame: the stored settings that changed are written (a crash, a closed tab or a
+  // killed run keeps the level reached); Escape (a phone's back button) ends the run the way
+  // closing the window does, so the saves and the write-backs of the quit still happen; a dump
+  // line when one is due.
   bool AfterFrame() {
+    (void)engine::Settings::SaveChanges();  // a failure has said why, once; the game goes on
     if (engine::Input::GetKeyDown(engine::Key::Escape)) engine_.RequestQuit();
     if (o_.dumpEvery > 0 && engine_.Time().Frames() % o_.dumpEvery == 0) {
       if (!WriteDumpLine()) return false;
@@ -298,9 +316,6 @@ class Game {
       return End(hopfill::app::kExitFailure);
     }
     last_ = std::chrono::steady_clock::now();
-#ifdef __EMSCRIPTEN__
-    savedSettings_ = engine::Settings::All();
-#endif
     engine::render::RunFrameLoop([this] { return WindowFrame(windowCode_); }, [this] {
       windowCode_ = End(EndWindow(windowCode_));
 #ifdef __EMSCRIPTEN__
@@ -331,17 +346,12 @@ class Game {
       if (scripted_) window_->PumpEvents();
       dt = std::clamp(dt, kMinFrameSeconds, 0.1);
       engine_.Step(NextFrameTime(dt));
-      renderer_->Draw(engine_);
-      window_->Present();
-#ifdef __EMSCRIPTEN__
-      // A tab is closed without a quit, so stored settings (the level reached) are written
-      // (and so flushed to the browser's storage) in the frame that changed them. Once per
-      // change: a refused save has logged why, and retrying every frame would only repeat it.
-      if (auto settings = engine::Settings::All(); settings != savedSettings_) {
-        (void)engine::Settings::Save();
-        savedSettings_ = std::move(settings);
+      // A scene that became active at the end of this frame has not built what it shows (its
+      // starts run in the next frame): the old scene's last frame stays on screen until then.
+      if (engine_.ActiveSceneStarted()) {
+        renderer_->Draw(engine_);
+        window_->Present();
       }
-#endif
     } catch (const engine::render::WindowError& e) {
       std::cerr << "hopfill: " << e.what() << "\n";
       code = hopfill::app::kExitFailure;
@@ -431,9 +441,6 @@ class Game {
 #endif
   bool scripted_ = false;
   int windowCode_ = hopfill::app::kExitOk;
-#ifdef __EMSCRIPTEN__
-  decltype(engine::Settings::All()) savedSettings_;
-#endif
   std::chrono::steady_clock::time_point last_;
 #endif
   std::unique_ptr<engine::InputSource> source_;
@@ -451,6 +458,11 @@ namespace {
 // The page's game: its frames run after main() returns, so it is never destroyed.
 Game* theGame = nullptr;
 }  // namespace
+
+/// Stands game time while `held` for one of the page's reasons (0 hidden, 1 the rotate note).
+extern "C" EMSCRIPTEN_KEEPALIVE void hopfill_hold_game_time(int reason, int held) {
+  if (theGame) theGame->HoldGameTime(reason, held != 0);
+}
 
 /// The game's state dump for the page, valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* hopfill_state_dump() {

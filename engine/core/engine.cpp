@@ -108,6 +108,7 @@ void Engine::Step(double frameSeconds) {
 
   // 2. starts
   RunStarts();
+  activeSceneStarted_ = true;
 
   // 3. fixed steps; at most a handful per frame so a long frame cannot snowball
   fixedAccumulator_ += static_cast<double>(time_.FrameDelta());
@@ -527,6 +528,7 @@ void Engine::LoadScene(int index) {
     return;
   }
   pendingLoad_ = index;
+  pendingAloneReload_ = false;
   if (!inFrame_) ApplyPendingLoad();
 }
 
@@ -539,7 +541,20 @@ void Engine::LoadSceneNow(int index) {
   ActivateScene(index, e.build, e.name);
 }
 
-void Engine::LoadSceneNow(const SceneEntry& entry) { ActivateScene(-1, entry.build, entry.name); }
+void Engine::LoadSceneNow(const SceneEntry& entry) {
+  // A copy first: `entry` may be the kept one that this replaces.
+  auto kept = std::make_unique<SceneEntry>(entry);
+  ActivateScene(-1, kept->build, kept->name);
+  sceneAlone_ = std::move(kept);
+}
+
+bool Engine::ReloadSceneAlone() {
+  if (!sceneAlone_) return false;
+  pendingLoad_ = -1;
+  pendingAloneReload_ = true;
+  if (!inFrame_) ApplyPendingLoad();
+  return true;
+}
 
 std::shared_ptr<const AsyncLoad> Engine::LoadSceneAsync(int index, int stepsPerFrame) {
   auto load = std::make_shared<AsyncLoad>();
@@ -563,6 +578,13 @@ std::shared_ptr<const AsyncLoad> Engine::LoadSceneAsync(int index, int stepsPerF
 }
 
 void Engine::ApplyPendingLoad() {
+  if (pendingAloneReload_) {
+    pendingAloneReload_ = false;
+    if (pendingLoad_ < 0) {
+      LoadSceneNow(SceneEntry(*sceneAlone_));
+      return;
+    }
+  }
   if (asyncLoad_ && pendingLoad_ < 0) StepBackgroundLoad();
   if (pendingLoad_ >= 0) {
     const int index = pendingLoad_;
@@ -622,6 +644,8 @@ void Engine::StepBackgroundLoad() {
   FlushDestroyed();
   inFrame_ = wasInFrame;
   active_ = std::move(staged_);
+  activeSceneStarted_ = false;
+  sceneAlone_.reset();
   fixedAccumulator_ = 0;
   load->progress_ = 1.0f;
   load->done_ = true;
@@ -648,6 +672,8 @@ void Engine::ActivateScene(int index, const SceneBuilder& build, const std::stri
   FlushDestroyed();
   inFrame_ = wasInFrame;
   active_ = std::make_unique<Scene>(*this, name, index);
+  activeSceneStarted_ = false;
+  sceneAlone_.reset();
   fixedAccumulator_ = 0;
   if (build) {
     ConstructionScope scope(*this);

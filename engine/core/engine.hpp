@@ -132,6 +132,15 @@ class Engine {
                                                   int stepsPerFrame = kBackgroundStepsPerFrame);
   /// A shipped game scene is about a hundred objects: a few a frame lets a loading bar fill.
   static constexpr int kBackgroundStepsPerFrame = 4;
+  /// False from the moment a scene becomes active until the next frame has run its starts
+  /// (OnStart of the components it begins with). A window draws only a started scene, so the
+  /// last frame of the old scene stays up until the new one has built what it shows.
+  [[nodiscard]] bool ActiveSceneStarted() const { return activeSceneStarted_; }
+  /// Whether the active scene was played alone (LoadSceneNow(entry)), not from the list.
+  [[nodiscard]] bool PlaysSceneAlone() const { return sceneAlone_ != nullptr; }
+  /// Loads the scene played alone again at the end of this frame (at once outside a frame), as
+  /// LoadScene does for a scene of the list. Without one it does nothing and returns false.
+  bool ReloadSceneAlone();
   [[nodiscard]] Scene& ActiveScene() { return *active_; }
   [[nodiscard]] const Scene& ActiveScene() const { return *active_; }
   [[nodiscard]] int ActiveSceneIndex() const { return active_->BuildIndex(); }
@@ -235,6 +244,9 @@ class Engine {
   std::unique_ptr<Scene> active_;
   std::unique_ptr<Scene> kept_;
   int pendingLoad_ = -1;
+  bool pendingAloneReload_ = false;
+  std::unique_ptr<SceneEntry> sceneAlone_;  // the entry of a scene played alone
+  bool activeSceneStarted_ = true;
   std::shared_ptr<AsyncLoad> asyncLoad_;
   std::unique_ptr<Scene> staged_;           // the scene a background load builds
   std::vector<Component*> stagedAwake_;     // its components, woken when it becomes active

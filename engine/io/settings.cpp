@@ -30,6 +30,10 @@ struct Store {
   // whatever the player had, so Save refuses until it is dealt with.
   std::string blockedReason;
   std::map<std::string, Value> values;
+  // Every change raises `revision`; SaveChanges writes when it differs from `savedRevision`.
+  std::uint64_t revision = 0;
+  std::uint64_t savedRevision = 0;
+  bool failureReported = false;  // SaveChanges has said that the file cannot be written
 };
 
 Store& TheStore() {
@@ -106,6 +110,32 @@ void EnsureLoaded(Store& s) {
   s.values = std::move(parsed);
 }
 
+/// Stores `value` under `key`; a value that differs from the stored one is a change. Caller holds
+/// the mutex.
+void Change(Store& s, const std::string& key, Value value) {
+  auto it = s.values.find(key);
+  if (it != s.values.end() && it->second == value) return;
+  s.values[key] = std::move(value);
+  ++s.revision;
+}
+
+/// Writes the file whole (a side file renamed over it); what went wrong, or empty. Caller holds
+/// the mutex.
+std::string WriteStore(Store& s) {
+  if (!s.blockedReason.empty()) return "Not saving settings to " + s.file + ": " + s.blockedReason;
+  nlohmann::json doc = nlohmann::json::object();
+  for (const auto& entry : s.values) {
+    std::visit([&](const auto& x) { doc[entry.first] = x; }, entry.second);
+  }
+  const std::string folder = std::filesystem::path(s.file).parent_path().string();
+  if (!folder.empty() && !Paths::EnsureDir(folder)) {
+    return "Cannot save settings to " + s.file + ": its folder cannot be created";
+  }
+  std::string error;
+  if (!WriteFileAtomically(s.file, doc.dump(2) + "\n", error)) return "Cannot save settings: " + error;
+  return {};
+}
+
 }  // namespace
 
 int Settings::GetInt(const std::string& key, int defaultValue) {
@@ -122,7 +152,7 @@ void Settings::SetInt(const std::string& key, int value) {
   Store& s = TheStore();
   const std::lock_guard lock(s.mutex);
   EnsureLoaded(s);
-  s.values[key] = value;
+  Change(s, key, Value(value));
 }
 
 std::string Settings::GetString(const std::string& key, const std::string& defaultValue) {
@@ -139,7 +169,7 @@ void Settings::SetString(const std::string& key, const std::string& value) {
   Store& s = TheStore();
   const std::lock_guard lock(s.mutex);
   EnsureLoaded(s);
-  s.values[key] = value;
+  Change(s, key, Value(value));
 }
 
 bool Settings::HasKey(const std::string& key) {
@@ -153,13 +183,14 @@ void Settings::DeleteKey(const std::string& key) {
   Store& s = TheStore();
   const std::lock_guard lock(s.mutex);
   EnsureLoaded(s);
-  s.values.erase(key);
+  if (s.values.erase(key) != 0) ++s.revision;
 }
 
 void Settings::DeleteAll() {
   Store& s = TheStore();
   const std::lock_guard lock(s.mutex);
   EnsureLoaded(s);
+  if (!s.values.empty()) ++s.revision;
   s.values.clear();
 }
 
@@ -167,25 +198,27 @@ bool Settings::Save() {
   Store& s = TheStore();
   const std::lock_guard lock(s.mutex);
   EnsureLoaded(s);
-  if (!s.blockedReason.empty()) {
-    Log::Error("Not saving settings to {}: {}", s.file, s.blockedReason);
-    return false;
+  s.savedRevision = s.revision;
+  const std::string error = WriteStore(s);
+  if (!error.empty()) Log::Error("{}", error);
+  return error.empty();
+}
+
+bool Settings::SaveChanges() {
+  Store& s = TheStore();
+  const std::lock_guard lock(s.mutex);
+  if (!s.loaded || s.revision == s.savedRevision) return true;
+  s.savedRevision = s.revision;
+  const std::string error = WriteStore(s);
+  if (error.empty()) {
+    s.failureReported = false;
+    return true;
   }
-  nlohmann::json doc = nlohmann::json::object();
-  for (const auto& entry : s.values) {
-    std::visit([&](const auto& x) { doc[entry.first] = x; }, entry.second);
+  if (!s.failureReported) {
+    s.failureReported = true;
+    Log::Error("{}; the game goes on, and the settings are written again at the next change", error);
   }
-  const std::string folder = std::filesystem::path(s.file).parent_path().string();
-  if (!folder.empty() && !Paths::EnsureDir(folder)) {
-    Log::Error("Cannot save settings to {}: its folder cannot be created", s.file);
-    return false;
-  }
-  std::string error;
-  if (!WriteFileAtomically(s.file, doc.dump(2) + "\n", error)) {
-    Log::Error("Cannot save settings: {}", error);
-    return false;
-  }
-  return true;
+  return false;
 }
 
 std::map<std::string, std::string> Settings::All() {
@@ -209,6 +242,8 @@ void Settings::Reload() {
   s.loaded = false;
   s.values.clear();
   s.blockedReason.clear();
+  s.revision = s.savedRevision = 0;
+  s.failureReported = false;
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "game/flow/click_me.hpp"
 #include "game/flow/game_events.hpp"
 #include "game/flow/game_manager.hpp"
+#include "game/flow/game_start_hold.hpp"
 #include "game/flow/level_goal.hpp"
 #include "game/flow/move_counter.hpp"
 #include "game/flow/placeholder_managers.hpp"
@@ -12,6 +13,7 @@
 #include "game/flow/scene_system.hpp"
 #include "game/flow/sdk_manager.hpp"
 #include "game/movers/player_controller.hpp"
+#include "game/ui/level_result_panel.hpp"
 
 namespace hopfill {
 
@@ -39,6 +41,11 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
       });
 
   r.RegisterComponent<SDKManager>("SDKManager");
+  r.RegisterComponent<GameStartHold>("GameStartHold")
+      .Field("preGameCanvas", &GameStartHold::preGameCanvas)
+      .ReadOnly("holding", [](const GameStartHold& h, engine::WriteContext&) {
+        return engine::Json(h.Holding());
+      });
   r.RegisterComponent<RestartButton>("RestartButton");
   r.RegisterComponent<TestSceneLoader>("TestSceneLoader");
   r.RegisterComponent<SceneCanvasManager>("SceneCanvasManager")
@@ -66,8 +73,12 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
       .Field("markerColor", &LevelGoal::markerColor)
       .Field("player", &LevelGoal::player)
       .Property("par", &LevelGoal::Par, &LevelGoal::SetPar)
+      .Field("resultPanel", &LevelGoal::resultPanel)
       .ReadOnly("state", [](const LevelGoal& g, engine::WriteContext& c) {
         return engine::FieldCodec<LevelGoalState>::Write(g.State(), c);
+      })
+      .ReadOnly("reason", [](const LevelGoal& g, engine::WriteContext&) {
+        return engine::Json(g.Reason());
       });
 
   r.RegisterComponent<MoveCounter>("MoveCounter")

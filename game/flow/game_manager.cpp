@@ -1,6 +1,7 @@
 #include "game/flow/game_manager.hpp"
 
 #include "game/flow/event_manager.hpp"
+#include "game/save/resource.hpp"
 
 namespace hopfill {
 
@@ -31,7 +32,10 @@ void GameManager::EventSetter(bool enable) {
   subscribed_ = enable;
 }
 
-void GameManager::WinGameManager() { didWin = true; }
+void GameManager::WinGameManager() {
+  didWin = true;
+  wonLevel_ = PreferenceManager::CurrentLevel();
+}
 void GameManager::LoseGameManager() { didWin = false; }
 
 }  // namespace hopfill

@@ -1,6 +1,10 @@
 #include "game/flow/level_goal.hpp"
 
+#include <fmt/format.h>
+
 #include <cmath>
+#include <iterator>
+#include <optional>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -11,7 +15,10 @@
 #include "game/board/tile.hpp"
 #include "game/board/tile_manager.hpp"
 #include "game/board/tile_object.hpp"
+#include "game/flow/move_counter.hpp"
 #include "game/movers/player_controller.hpp"
+#include "game/save/resource.hpp"
+#include "game/ui/level_result_panel.hpp"
 
 namespace hopfill {
 
@@ -32,6 +39,17 @@ bool IsHopping(const TileObject& tile) {
   if (tile.models.empty() || !tile.models[0]) return false;
   const engine::Quat q = tile.models[0]->Transform().LocalRotation();
   return std::abs(q.w) < 0.99999f;
+}
+
+/// What a hop over the ball was: a claim in the colour the tile hops into, or a death fill that
+/// returns a trail to white.
+std::string CaughtBy(const TileObject& tile) {
+  static constexpr const char* kNames[] = {"White", "Black", "Red", "Blue", "Green", "Yellow"};
+  const std::int32_t id = tile.LatestID();
+  if (id <= 1 || id >= static_cast<std::int32_t>(std::size(kNames))) {
+    return "Caught by a trail fading to white";
+  }
+  return fmt::format("Caught by {}'s claim", kNames[id]);
 }
 
 }  // namespace
@@ -82,38 +100,39 @@ void LevelGoal::OnLateUpdate() {
   if (!p || !p->IsActiveAndEnabled()) return;
   if (p->isMoving) sawSlide_ = true;
   if (const TileObject* under = TileAt(p->xPosition, p->yPosition); under && IsHopping(*under)) {
-    Decide(LevelGoalState::lost);
+    Decide(LevelGoalState::lost, CaughtBy(*under));
     return;
   }
   if (sawSlide_ && !p->isMoving && p->xPosition == goalX && p->yPosition == goalY) {
-    Decide(LevelGoalState::won);
+    Decide(LevelGoalState::won, {});
   }
 }
 
-void LevelGoal::Decide(LevelGoalState state) {
+void LevelGoal::Decide(LevelGoalState state, std::string reason) {
   state_ = state;
+  reason_ = std::move(reason);
   if (PlayerController* p = Player()) {
     p->doMove = false;
     p->isMoving = false;
   }
-  if (state == LevelGoalState::won) {
-    StartRoutine(ClickAfterPause(nextButton, "next"));
-  } else {
-    StartRoutine(ClickAfterPause(retryButton, "retry"));
-  }
+  StartRoutine(ShowAfterPause());
 }
 
-engine::Routine LevelGoal::ClickAfterPause(engine::Ref<engine::Button> button, const char* what) {
+engine::Routine LevelGoal::ShowAfterPause() {
   co_await engine::WaitForSeconds{pause};
-  if (!button) {
-    engine::Log::Warning("LevelGoal on {}: no {} button to click", Transform().Path(), what);
+  if (!resultPanel) resultPanel = engine::Engine::Current().FindObjectOfType<LevelResultPanel>();
+  if (!resultPanel) {
+    engine::Log::Warning("LevelGoal on {}: no result panel in the scene, so the result ({}) is not "
+                         "shown",
+                         Transform().Path(), state_ == LevelGoalState::won ? "won" : reason_);
     co_return;
   }
-  if (!button->Click()) {
-    engine::Log::Warning(
-        "LevelGoal on {}: the {} button took no click (inactive or not "
-        "interactable)",
-        Transform().Path(), what);
+  if (state_ == LevelGoalState::won) {
+    const MoveCounter* counter = engine::Engine::Current().FindObjectOfType<MoveCounter>();
+    resultPanel->ShowWon(PreferenceManager::CurrentLevel(),
+                         counter ? std::optional<std::int32_t>(counter->Moves()) : std::nullopt);
+  } else {
+    resultPanel->ShowLost(reason_);
   }
 }
 

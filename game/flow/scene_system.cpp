@@ -112,6 +112,9 @@ engine::Routine SceneSystem::LoadGameScene() {
 }
 
 void SceneSystem::LoadLevel() {
+  // A scene file played alone is the one being made: Retry, Restart and a win play it again,
+  // rather than the list's scene of the stored level.
+  if (engine::Engine::Current().ReloadSceneAlone()) return;
   if (interstitialLoadingScene) {
     StartRoutine(LoadGameScene());
     return;

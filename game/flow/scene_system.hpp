@@ -51,7 +51,7 @@ class SceneSystem : public engine::Component {
   void RestartGame();
   /// The current level's game scene, directly or (interstitialLoadingScene) after 0.5 s in the
   /// background. An index outside the scene list is refused with an error line, and the scene
-  /// stays.
+  /// stays. A scene played alone (--scene FILE) is loaded again instead.
   void LoadLevel();
 
   /// The scene index of the current level's game scene (the stored "CurrentLevel").

@@ -65,6 +65,12 @@ void SDKManager::SceneEndSDKManager() {
     return;
   }
   if (state->didWin) {
+    // The level just won: the next one is stored by now, except at the last 32-bit level, which
+    // is played again.
+    if (const auto won = state->WonLevel()) {
+      WriteLevelLine("Event Debug Level Win Level_", *won);
+      return;
+    }
     WinSDKManager();
   } else {
     FailSDKManager();

@@ -6,6 +6,7 @@
 #include "engine/core/scene_object.hpp"
 #include "engine/input/input_state.hpp"
 #include "game/flow/event_manager.hpp"
+#include "game/flow/level_after.hpp"
 
 namespace hopfill {
 
@@ -48,7 +49,7 @@ void LevelEndPanel::NextLevel() {
   // Non-interactable first, so a second press before the scene is replaced repeats nothing.
   if (_nextButton) _nextButton->SetInteractable(false);
   EventManager::WinEvent();
-  PreferenceManager::SetCurrentLevel(PreferenceManager::CurrentLevel() + 1);
+  PreferenceManager::SetCurrentLevel(LevelAfter(PreferenceManager::CurrentLevel()));
   EventManager::SceneEndEvent();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "game/flow/event_manager.hpp"
+#include "game/flow/level_after.hpp"
 #include "game/flow/scene_system.hpp"
 #include "game/save/resource.hpp"
 
@@ -157,7 +158,7 @@ void CheckUiManagerPaths(const std::string& canvasPath, engine::ReadContext& ctx
 namespace {
 
 void NextLevelAction() {
-  PreferenceManager::SetCurrentLevel(PreferenceManager::CurrentLevel() + 1);
+  PreferenceManager::SetCurrentLevel(LevelAfter(PreferenceManager::CurrentLevel()));
   EventManager::SceneEndEvent();
 }
 

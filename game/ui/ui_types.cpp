@@ -5,6 +5,7 @@
 #include "engine/tween/ease.hpp"
 #include "game/ui/generic_tween_ui.hpp"
 #include "game/ui/level_panels.hpp"
+#include "game/ui/level_result_panel.hpp"
 #include "game/ui/loading_bar.hpp"
 #include "game/ui/pixel_image.hpp"
 #include "game/ui/ui_manager.hpp"
@@ -59,6 +60,28 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
       .Field("_losePanel", &LevelEndPanel::_losePanel)
       .Field("_nextButton", &LevelEndPanel::_nextButton)
       .Field("_retryButton", &LevelEndPanel::_retryButton);
+  r.RegisterEnum<LevelResultShown>("LevelResultShown", {{"none", LevelResultShown::none},
+                                                        {"won", LevelResultShown::won},
+                                                        {"lost", LevelResultShown::lost}});
+  r.RegisterComponent<LevelResultPanel>("LevelResultPanel")
+      .Field("wonPanel", &LevelResultPanel::wonPanel)
+      .Field("wonTitle", &LevelResultPanel::wonTitle)
+      .Field("wonMoves", &LevelResultPanel::wonMoves)
+      .Field("wonBest", &LevelResultPanel::wonBest)
+      .Field("lostPanel", &LevelResultPanel::lostPanel)
+      .Field("lostReason", &LevelResultPanel::lostReason)
+      .Field("nextButton", &LevelResultPanel::nextButton)
+      .Field("retryButton", &LevelResultPanel::retryButton)
+      .Field("minimumSeconds", &LevelResultPanel::minimumSeconds)
+      .ReadOnly("shown", [](const LevelResultPanel& p, engine::WriteContext& c) {
+        return engine::FieldCodec<LevelResultShown>::Write(p.Shown(), c);
+      })
+      .ReadOnly("title", [](const LevelResultPanel& p, engine::WriteContext&) {
+        return engine::Json(p.Title());
+      })
+      .ReadOnly("waitingForTap", [](const LevelResultPanel& p, engine::WriteContext&) {
+        return engine::Json(p.WaitingForTap());
+      });
   r.RegisterComponent<PressToStart>("PressToStart")
       .Field("_preGameCanvas", &PressToStart::_preGameCanvas);
   r.RegisterComponent<LevelCounterUI>("LevelCounterUI")

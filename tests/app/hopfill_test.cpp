@@ -67,7 +67,8 @@ TEST_F(Scenario, ARecordingReplaysWithTheTimeStepsOfItsFrames) {
                                "--dump", tmp + "/first.json"});
   ASSERT_EQ(first.exitCode, 0) << first.err;
   const json a = json::parse(ReadAll(tmp + "/first.json"));
-  EXPECT_NEAR(a["time"].get<double>(), 0.02 * 87 + 0.1 + 0.0071 + 0.05, 1e-9);
+  // Game time stands until the first press, the d of frame 2: frames 1 and 2 count none of it.
+  EXPECT_NEAR(a["time"].get<double>(), 0.02 * 85 + 0.1 + 0.0071 + 0.05, 1e-9);
   // A different --dt does not change a replay whose script has its own steps.
   const RunResult replay = Run({"--headless", "--data", data, "--scene-index", "2", "--seed", "3",
                                 "--dt", "0.5", "--input", tmp + "/rec.json", "--dump",

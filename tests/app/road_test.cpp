@@ -1,6 +1,6 @@
-// The road of one run, played on the shipped game as a player would: logo, loading, level 1, the
-// level-end panel's next button, level 2, its retry button, level 2 again. The presses land on
-// the buttons where the game lays them out, read from the game's own state dump.
+// The road of one run, played on the shipped game as a player would: logo, loading, level 1 won by
+// its two slides, the won panel's next button, level 2, its retry button, level 2 again. The
+// presses land on the buttons where the game lays them out, read from the game's own state dump.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -129,7 +129,7 @@ TEST_F(Road, LogoLoadingLevelOneNextLevelTwoRetryLevelTwoAgain) {
     const json anywhere = json::array({screen.width / 2, screen.height / 2});
 
     // Level 1 from frame 113 (1 s of logo, 0.5 s and the background load of the loading scene,
-    // which builds the level's objects a few a frame).
+    // which builds the level's objects a few a frame); its time stands until the first press.
     // Every press is a finger on the screen, as on a phone: the first touch is the primary
     // pointer, so it starts the level as it presses the panel's buttons.
     const auto finger = [](int frame, const json& at, const char* phase) {
@@ -139,15 +139,22 @@ TEST_F(Road, LogoLoadingLevelOneNextLevelTwoRetryLevelTwoAgain) {
     const auto touch = [&](int frame, const json& at) {
       return json::array({finger(frame, at, "began"), finger(frame + 2, at, "ended")});
     };
+    const auto key = [](int frame, const char* k) {
+      return json::array({json{{"frame", frame}, {"keys_down", {k}}},
+                          json{{"frame", frame + 1}, {"keys_up", {k}}}});
+    };
+    // Level 1 is won by D then W at frame 161; the won panel comes 1 s later and offers Next
+    // 1.5 s after that, by frame 311.
     json frames = json::array();
-    for (const json& part : {touch(130, anywhere), touch(140, At(next)), touch(160, anywhere),
-                             touch(170, At(retry)), touch(190, anywhere)}) {
+    for (const json& part : {touch(130, anywhere), key(140, "d"), key(160, "w"),
+                             touch(330, At(next)), touch(350, anywhere), touch(370, At(retry)),
+                             touch(390, anywhere)}) {
       for (const json& f : part) frames.push_back(f);
     }
     std::ofstream(tmp + "/road.json") << json{
         {"version", 1},
         {"screen", {screen.width, screen.height}},
-        {"end_frame", 210},
+        {"end_frame", 410},
         {"frames", frames}}.dump(1);
     fs::remove_all(tmp + "/config");  // a fresh stored level for each screen
     ASSERT_EQ(Run({"--input", tmp + "/road.json", "--dump", tmp + "/road-dump.json"}), 0)

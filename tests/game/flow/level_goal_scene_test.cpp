@@ -1,5 +1,5 @@
-// A level goal in a shipped game scene: it drives the real level-end panel through its button, so
-// the panel's own order of actions ends the level and the next level's scene loads.
+// A level goal in a shipped game scene: its result stays on screen until the player taps the real
+// level-end panel's button, whose own order of actions ends the level and loads the next one.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +16,7 @@
 #include "game/movers/player_controller.hpp"
 #include "game/movers/recorded_player.hpp"
 #include "game/save/resource.hpp"
+#include "game/ui/level_result_panel.hpp"
 #include "tests/common/test_world.hpp"
 
 namespace {
@@ -68,7 +69,7 @@ class ShippedLevel : public ::testing::Test {
   std::unique_ptr<engine::DataLoader> loader_;
 };
 
-TEST_F(ShippedLevel, RestingOnTheGoalPressesNextAndTheNextLevelsSceneLoads) {
+TEST_F(ShippedLevel, RestingOnTheGoalShowsTheWonPanelUntilTheTapOnNextLoadsTheNextLevel) {
   hopfill::PreferenceManager::SetCurrentLevel(1);
   E().LoadSceneNow(2);
   world_->Step(2);
@@ -84,20 +85,36 @@ TEST_F(ShippedLevel, RestingOnTheGoalPressesNextAndTheNextLevelsSceneLoads) {
   ASSERT_NE(back.xPosition, goalX) << "the ball must move on this level's first row";
 
   engine::Button* next = PanelButton("NextButton");
-  engine::Button* retry = PanelButton("RetryButton");
   ASSERT_NE(next, nullptr);
-  ASSERT_NE(retry, nullptr);
+  EXPECT_FALSE(next->Object().ActiveSelf()) << "Next is offered only once the level is won";
   auto& goal = E().CreateObject("Goal").AddComponent<LevelGoal>();
   goal.goalX = goalX;
   goal.goalY = goalY;
   goal.pause = 0.25f;
-  goal.nextButton = *next;
-  goal.retryButton = *retry;
   world_->Step();
 
-  Slide(engine::Key::D);  // rests on the goal, the pause runs out, the panel takes the click
+  Slide(engine::Key::D);  // rests on the goal; the pause runs out and the won panel shows
+  EXPECT_EQ(goal.State(), LevelGoalState::won);
+  const auto* panel = E().FindObjectOfType<hopfill::LevelResultPanel>();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->Shown(), hopfill::LevelResultShown::won);
+  EXPECT_EQ(panel->Title(), "Level 1 complete");
+  world_->Step(60 * 10);
+  EXPECT_EQ(E().ActiveSceneIndex(), 2) << "the result stays until the player's tap";
+  EXPECT_EQ(hopfill::PreferenceManager::CurrentLevel(), 1);
+  ASSERT_TRUE(next->Object().ActiveInHierarchy());
+  // The player's tap, inside a frame as a press is.
+  bool tapped = false;
+  const int tap = E().AddFrameCallback(engine::FramePhase::Input, [&] {
+    if (!tapped) {
+      EXPECT_TRUE(next->Click());
+    }
+    tapped = true;
+  });
+  world_->Step();
+  E().RemoveFrameCallback(tap);
   EXPECT_EQ(hopfill::PreferenceManager::CurrentLevel(), 2) << "the panel stored the next level";
-  world_->Step(2);
+  world_->Step();
   EXPECT_EQ(E().ActiveSceneIndex(), 3) << "level 2's game scene";
   EXPECT_EQ(world_->CountLog("Event Debug Level Win Level_001"), 1);
   EXPECT_EQ(world_->CountLog("Event Debug Level Start Level_002"), 1);

@@ -8,6 +8,7 @@
 
 #include "engine/core/time.hpp"
 #include "engine/sdk/social_sdk.hpp"
+#include "game/flow/level_after.hpp"
 #include "tests/game/flow/flow_fixture.hpp"
 
 namespace {
@@ -18,6 +19,7 @@ using hopfill::GameManager;
 using hopfill::PreferenceManager;
 using hopfill::SDKManager;
 
+using flow_test::kMax;
 using flow_test::kMin;
 
 std::string LastLine() {
@@ -32,15 +34,18 @@ TEST_F(FlowFixture, AnalyticsLinesNameTheLevelWithAtLeastThreeDigits) {
     const char* line;
   };
   const Case cases[] = {
-      {2, Raise::Win, "Event Debug Level Win Level_001"},  // level 1 won: 2 is already stored
-      {13, Raise::Win, "Event Debug Level Win Level_012"},
+      // The win line names the level just won, stored when OnWin is raised: the panel stores
+      // the next one before the scene end (none after the last 32-bit level).
+      {1, Raise::Win, "Event Debug Level Win Level_001"},
+      {12, Raise::Win, "Event Debug Level Win Level_012"},
       {3, Raise::Lose, "Event Debug Level Fail Level_003"},
       {7, Raise::Start, "Event Debug Level Start Level_007"},
       {1000, Raise::Start, "Event Debug Level Start Level_1000"},
       {-7, Raise::Start, "Event Debug Level Start Level_-007"},
       {-4, Raise::Lose, "Event Debug Level Fail Level_-004"},
-      {0, Raise::Win, "Event Debug Level Win Level_-001"},
-      {kMin, Raise::Win, "Event Debug Level Win Level_-2147483649"},
+      {-1, Raise::Win, "Event Debug Level Win Level_-001"},
+      {kMax, Raise::Win, "Event Debug Level Win Level_2147483647"},
+      {kMin, Raise::Win, "Event Debug Level Win Level_-2147483648"},
   };
   engine::SceneObject& o = E().CreateObject("Managers");
   auto& game = o.AddComponent<GameManager>();
@@ -55,6 +60,7 @@ TEST_F(FlowFixture, AnalyticsLinesNameTheLevelWithAtLeastThreeDigits) {
         break;
       case Raise::Win:
         EventManager::WinEvent();
+        PreferenceManager::SetCurrentLevel(hopfill::LevelAfter(c.stored));
         EventManager::SceneEndEvent();
         break;
       case Raise::Lose:
@@ -63,7 +69,9 @@ TEST_F(FlowFixture, AnalyticsLinesNameTheLevelWithAtLeastThreeDigits) {
         break;
     }
     EXPECT_EQ(LastLine(), c.line);
-    EXPECT_EQ(PreferenceManager::CurrentLevel(), c.stored) << "the bridge only reads the level";
+    EXPECT_EQ(PreferenceManager::CurrentLevel(),
+              c.raise == Raise::Win ? hopfill::LevelAfter(c.stored) : c.stored)
+        << "the bridge only reads the level";
   }
   // A scene end with no win in the scene is a fail: the game state starts every scene not won.
   game.didWin = false;

@@ -5,6 +5,7 @@
 #include "game/board/map_generation.hpp"
 #include "game/board/tile_manager.hpp"
 #include "game/board/tile_object.hpp"
+#include "game/flow/event_manager.hpp"
 #include "game/game_types.hpp"
 #include "game/movers/player_controller.hpp"
 #include "game/movers/recorded_player.hpp"
@@ -41,6 +42,8 @@ TEST_P(ShippedLevel, LoadsBuildsAndIsClaimedByEveryCharacter) {
     EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
     EXPECT_NE(line.level, engine::LogLevel::Warning) << line.text;
   }
+  // Game time stands until the player's first press.
+  hopfill::EventManager::GameStartEvent();
   w.Step(60 * 30);
   for (auto* p : characters) {
     SCOPED_TRACE(p->Object().Name());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@ namespace {
 using hopfill::EventManager;
 using hopfill::SceneTypes;
 using ui_test::UiFixture;
+
+constexpr int kMaxLevel = std::numeric_limits<std::int32_t>::max();
 
 // Writes down each hub event with the level stored when it was raised.
 class OrderProbe {
@@ -55,6 +59,8 @@ TEST_F(UiFixture, NextAndRetryActInTheirOrderOnceAndLoadTheLevelsScene) {
   const Case cases[] = {
       {"NextButton", 1, {"win@1", "end@2"}, 2, 3, "WinPanel"},
       {"RetryButton", 4, {"lose@4", "end@4"}, 4, 3, "LosePanel"},
+      // The last 32-bit level: Next plays it again instead of storing a negative level.
+      {"NextButton", kMaxLevel, {"win@2147483647", "end@2147483647"}, kMaxLevel, 2, "WinPanel"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
@@ -64,6 +70,8 @@ TEST_F(UiFixture, NextAndRetryActInTheirOrderOnceAndLoadTheLevelsScene) {
     W().Step();
     OrderProbe probe;
     auto& button = Get<engine::Button>(ui_test::kPanel + "/" + c.button);
+    // The game offers Next once the level is won; the panel's actions are the same either way.
+    button.Object().SetActive(true);
     InNextFrame([&] {
       EXPECT_TRUE(button.Click());
       EXPECT_FALSE(button.Interactable());

@@ -87,6 +87,9 @@ TEST_F(UiFixture, APanelListenerOnTheManagersButtonsIsLostToItsClearing) {
   EXPECT_EQ(StoredLevel(), 2);
   EXPECT_EQ(probe.sceneEnds, 1);
 
+  // The scene end played this scene (played alone) again, from its authored state.
+  W().Step();
+  At(ui_test::kInGame + "/Restricted/EndGame/LoseGroup").SetActive(true);
   auto& lose = Get<engine::Button>(ui_test::kLoseLevelButton);
   EXPECT_TRUE(lose.Click());
   EXPECT_EQ(probe.loses, 0) << "the panel's retry action would have raised OnLose";
