@@ -189,7 +189,19 @@ void LevelMap::Layout() {
   scroll->ScrollTo(scroll->Scroll());  // a shorter list or a taller screen scrolls less far
 }
 
+bool LevelMap::Decided() {
+  for (const LevelGoal* g : engine::Engine::Current().FindObjectsOfType<LevelGoal>()) {
+    if (g->State() != LevelGoalState::playing) return true;
+  }
+  return false;
+}
+
 void LevelMap::OnUpdate() {
+  // The button is offered while the level is played: once it is decided, the result's buttons
+  // (Next where this one stands) are the way on.
+  if (!open_ && openButton && openButton->Object().ActiveSelf() && Decided()) {
+    openButton->Object().SetActive(false);
+  }
   if (!open_) return;
   const engine::InputState& in = engine::Engine::Current().Input();
   if (laidOutFor_ != std::pair<int, int>{in.ScreenWidth(), in.ScreenHeight()}) Layout();
@@ -206,17 +218,11 @@ void LevelMap::OnLateUpdate() {
   }
 }
 
-void LevelMap::HoldTime() {
-  heldTimeScale_ = engine::Time::TimeScale();
-  engine::Time::SetTimeScale(0.0f);
-}
+void LevelMap::HoldTime() { engine::Time::HoldGameTime(kHoldReason); }
 
 void LevelMap::ReleaseGame() {
   // A level decided meanwhile keeps its player still, as its goal left it.
-  bool decided = false;
-  for (const LevelGoal* g : engine::Engine::Current().FindObjectsOfType<LevelGoal>()) {
-    decided = decided || g->State() != LevelGoalState::playing;
-  }
+  const bool decided = Decided();
   for (auto& p : heldPlayers_) {
     if (p && !decided) p->doMove = true;
   }
@@ -226,9 +232,8 @@ void LevelMap::ReleaseGame() {
 }
 
 void LevelMap::ReleaseTime() {
-  // Only the map's own hold is let go: a time scale someone else set since stays theirs.
-  if (heldTimeScale_ && engine::Time::TimeScale() == 0.0f) engine::Time::SetTimeScale(*heldTimeScale_);
-  heldTimeScale_.reset();
+  // Only the map's own hold: the pre-game screen's, or the social SDK's scale, stay theirs.
+  engine::Time::ReleaseGameTime(kHoldReason);
 }
 
 }  // namespace hopfill

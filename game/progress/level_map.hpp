@@ -7,10 +7,11 @@
 // one the scene list's rule gives for it.
 //
 // While the map is shown the game stands: the sliding player takes no keys or swipes (the map
-// is dragged with the same finger) and the time scale is 0, so no character moves or claims
-// behind it; closing it gives both back. The cells are laid out for the screen as it is: as
-// many columns as fit (up to maxColumns), the map scrolling when its rows are taller than the
-// screen, and laid out again when the screen turns.
+// is dragged with the same finger) and game time is held (a hold of its own, so no character
+// moves or claims behind it, and no other hold or time scale is touched); closing it gives both
+// back. The button is offered while the level is played and goes once the level is decided. The
+// cells are laid out for the screen as it is: as many columns as fit (up to maxColumns), the map
+// scrolling when its rows are taller than the screen, and laid out again when the screen turns.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -62,6 +63,9 @@ class LevelMapCell : public engine::Component {
 
 class LevelMap : public engine::Component {
  public:
+  /// The reason the map holds game time under (engine/core/time.hpp).
+  static constexpr const char* kHoldReason = "the level map";
+
   engine::Ref<engine::Button> openButton;   // opens the map
   engine::Ref<engine::Button> closeButton;  // closes it
   engine::Ref<engine::SceneObject> screen;  // the map's screen; hidden while the map is closed
@@ -96,13 +100,13 @@ class LevelMap : public engine::Component {
   void HoldTime();
   void ReleaseGame();
   void ReleaseTime();
+  [[nodiscard]] static bool Decided();
 
   bool open_ = false;
   std::vector<engine::Ref<LevelMapCell>> cells_;
   std::int32_t columns_ = 0;
   std::pair<int, int> laidOutFor_{0, 0};  // the screen size of the last layout
   std::vector<engine::Ref<PlayerController>> heldPlayers_;
-  std::optional<float> heldTimeScale_;
   bool playersHeldPending_ = false;  // opened this frame: the players are held at its end
 };
 

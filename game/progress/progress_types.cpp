@@ -10,6 +10,7 @@
 #include "game/progress/level_results.hpp"
 #include "game/progress/scroll_area.hpp"
 #include "game/progress/won_result.hpp"
+#include "game/ui/level_result_panel.hpp"
 
 namespace hopfill {
 
@@ -26,8 +27,8 @@ void RegisterProgressTypes(engine::TypeRegistry& r) {
 
   r.RegisterComponent<WonResult>("WonResult")
       .Field("results", &WonResult::results)
+      .Field("panel", &WonResult::panel)
       .Field("label", &WonResult::label)
-      .Field("shown", &WonResult::shown)
       .Field("goal", &WonResult::goal)
       .Field("moves", &WonResult::moves)
       .ReadOnly("recorded", [](const WonResult& w, engine::WriteContext&) {
@@ -35,6 +36,9 @@ void RegisterProgressTypes(engine::TypeRegistry& r) {
       })
       .ReadOnly("stars", [](const WonResult& w, engine::WriteContext&) {
         return engine::Json(w.Stars());
+      })
+      .ReadOnly("text", [](const WonResult& w, engine::WriteContext&) {
+        return engine::Json(w.Text());
       });
 
   r.RegisterComponent<ScrollArea>("ScrollArea")

@@ -6,32 +6,36 @@
 #include "game/flow/level_goal.hpp"
 #include "game/flow/move_counter.hpp"
 #include "game/progress/star_rule.hpp"
+#include "game/ui/level_result_panel.hpp"
 
 namespace hopfill {
 
-std::string WonResultText(std::int32_t moves, std::int32_t par, const RecordedWin& win) {
-  std::string text = "Moves: " + std::to_string(moves);
-  if (par > 0) text += "   Par: " + std::to_string(par) + "\n" + StarsText(StarsForMoves(moves, par));
+std::string WonResultText(std::int32_t par, std::int32_t stars, const RecordedWin& win) {
+  std::string text;
+  if (par > 0) text = "Par: " + std::to_string(par) + "   " + StarsText(stars);
+  std::string best;
   if (win.BeatBest()) {
-    text += "\nNew best! It was " + std::to_string(win.previous->moves);
+    best = "New best! It was " + std::to_string(win.previous->moves);
   } else if (win.previous) {
-    text += "\nBest: " + std::to_string(win.best.moves);
+    best = "Best: " + std::to_string(win.best.moves);
   }
+  if (!best.empty()) text += (text.empty() ? "" : "\n") + best;
   return text;
 }
 
 std::int32_t MapLevelOfScene(std::int32_t sceneIndex) { return sceneIndex >= 2 ? sceneIndex - 1 : 0; }
 
-void WonResult::OnStart() {
-  if (!label) label = GetComponent<engine::Text>();
-}
-
 void WonResult::OnLateUpdate() {
-  if (recorded_) return;
+  if (written_) return;
   engine::Engine& e = engine::Engine::Current();
-  if (!goal) goal = e.FindObjectOfType<LevelGoal>();
-  if (!goal || goal->State() != LevelGoalState::won) return;
-  Record();
+  if (!recorded_) {
+    if (!goal) goal = e.FindObjectOfType<LevelGoal>();
+    if (!goal || goal->State() != LevelGoalState::won) return;
+    Record();
+  }
+  if (!panel) panel = e.FindObjectOfType<LevelResultPanel>();
+  // The panel writes its lines when it shows (the best's empty): these go in after it.
+  if (!panel || panel->Shown() == LevelResultShown::won) Write();
 }
 
 void WonResult::Record() {
@@ -48,8 +52,13 @@ void WonResult::Record() {
   } else if (!results) {
     engine::Log::Warning("WonResult on {}: no results save to keep the best in", Transform().Path());
   }
-  if (label) label->SetText(WonResultText(slides, par, win));
-  if (shown) shown->SetActive(true);
+  text_ = WonResultText(par, stars_, win);
+}
+
+void WonResult::Write() {
+  written_ = true;
+  if (!label && panel) label = panel->wonBest;
+  if (label) label->SetText(text_);
 }
 
 }  // namespace hopfill

@@ -1,7 +1,9 @@
 #pragma once
 // The result of a won level: once the level's goal is won, WonResult rates the slides the move
-// counter counted against the goal's par, keeps the level's best in the results save, and writes
-// the line the won panel shows ("Moves: 5  Par: 4", the stars, and the best: beaten or standing).
+// counter counted against the goal's par, keeps the level's best in the results save at once (a
+// player who quits on the won panel keeps it), and, when the won panel shows, writes its part of
+// the panel: the par and the stars, and the best (beaten, or as it stands). The panel itself shows
+// the level and the moves.
 //
 // The level is the game scene being played (scene index - 1), the number its map shows: a
 // stored level past the last game scene plays an earlier scene again, and counts for it. A scene
@@ -20,11 +22,13 @@ class Text;
 namespace hopfill {
 
 class LevelGoal;
+class LevelResultPanel;
 class MoveCounter;
 
-/// The won panel's result line for a win in `moves` slides of a level whose par is `par` (0:
-/// not known, so no par and no stars are shown) and what the win did to the level's best.
-[[nodiscard]] std::string WonResultText(std::int32_t moves, std::int32_t par, const RecordedWin& win);
+/// The won panel's lines for a win of a level whose par is `par` (0: not known, so no par and no
+/// stars), earning `stars`, and what the win did to the level's best: "Par: 4   ★★☆" and "New
+/// best! It was 7" or "Best: 4" (none on a first win).
+[[nodiscard]] std::string WonResultText(std::int32_t par, std::int32_t stars, const RecordedWin& win);
 
 /// The map's level of the game scene at `sceneIndex`: index - 1, or 0 (none) for the logo, the
 /// loading scene and a scene played alone.
@@ -35,26 +39,28 @@ class WonResult : public engine::Component {
   // After the goal's and the move counter's late updates: it reads what they decided.
   static constexpr int kExecutionOrder = 50;
 
-  engine::Ref<LevelResults> results;  // the results save
-  engine::Ref<engine::Text> label;     // none: the Text of its own object
-  /// Switched on when the result is known (an element of its own over the won panel); none:
-  /// nothing is switched.
-  engine::Ref<engine::SceneObject> shown;
-  engine::Ref<LevelGoal> goal;         // none: the first LevelGoal of the scene
-  engine::Ref<MoveCounter> moves;      // none: the first MoveCounter of the scene
+  engine::Ref<LevelResults> results;      // the results save
+  engine::Ref<LevelResultPanel> panel;    // none: the scene's first
+  engine::Ref<engine::Text> label;        // none: the panel's line for the best
+  engine::Ref<LevelGoal> goal;            // none: the scene's first
+  engine::Ref<MoveCounter> moves;         // none: the scene's first
 
   /// Whether this level's win has been recorded.
   [[nodiscard]] bool Recorded() const { return recorded_; }
   [[nodiscard]] std::int32_t Stars() const { return stars_; }
+  /// The lines written (or to be written) on the won panel.
+  [[nodiscard]] const std::string& Text() const { return text_; }
 
-  void OnStart() override;
   void OnLateUpdate() override;
 
  private:
   void Record();
+  void Write();
 
   bool recorded_ = false;
+  bool written_ = false;
   std::int32_t stars_ = 0;
+  std::string text_;
 };
 
 }  // namespace hopfill

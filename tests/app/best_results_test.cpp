@@ -30,9 +30,8 @@ class BestResultRuns : public scenario::Scenario {
     const json dump = json::parse(scenario::ReadAll(tmp + "/dump.json"));
     shown = "";
     for (const json& o : dump["objects"]) {
-      if (o["path"] != "GameCanvas/InGameCanvas/Progress/ResultLine/Label") continue;
       for (const json& c : o["components"]) {
-        if (c["type"] == "Text") shown = c["fields"]["text"];
+        if (c["type"] == "WonResult") shown = c["fields"]["text"];
       }
     }
     for (const json& asset : dump["assets"]) {
@@ -42,7 +41,7 @@ class BestResultRuns : public scenario::Scenario {
     return json();
   }
 
-  std::string shown;  // the result line of the last run
+  std::string shown;  // the won panel's lines of par, stars and best in the last run
 
   /// Level 1's par as its scene gives it (0 when it gives none).
   static int Par() {
@@ -64,8 +63,8 @@ TEST_F(BestResultRuns, AWinIsKeptForTheNextRunAndADamagedSaveIsDeletedWithAWarni
       {{{"level", 1}, {"moves", moves}, {"stars", hopfill::StarsForMoves(moves, Par())}}});
   EXPECT_EQ(won, expected);
   ASSERT_GT(Par(), 0) << "the shipped levels know their par";
-  const std::string line = "Moves: 2   Par: " + std::to_string(Par()) + "\n" +
-                           hopfill::StarsText(hopfill::StarsForMoves(moves, Par()));
+  const std::string line =
+      "Par: " + std::to_string(Par()) + "   " + hopfill::StarsText(hopfill::StarsForMoves(moves, Par()));
   EXPECT_EQ(shown, line);
   EXPECT_EQ(ResultsAfter({"--scene-index", "2", "--input", solution}), expected) << "read back by a new run";
   EXPECT_EQ(shown, line + "\nBest: 2") << "the same slides again beat nothing";

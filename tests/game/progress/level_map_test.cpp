@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,7 +20,11 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "game/flow/event_manager.hpp"
+#include "game/flow/level_goal.hpp"
 #include "game/game_types.hpp"
+#include "game/movers/recorded_player.hpp"
+#include "game/progress/star_rule.hpp"
 #include "game/movers/player_controller.hpp"
 #include "game/progress/level_map.hpp"
 #include "game/progress/level_results.hpp"
@@ -139,7 +145,8 @@ TEST_F(LevelMapOfTheGame, OpensFromItsButtonLocksLevelsNotReachedAndLoadsAChosen
   Tap(At(std::string(kMap) + "/MapButton"));
   ASSERT_TRUE(Map().IsOpen());
   EXPECT_EQ(Map().Cells().size(), static_cast<std::size_t>(E().SceneCount() - 2)) << "one cell per game scene";
-  EXPECT_EQ(engine::Time::TimeScale(), 0.0f) << "nothing moves behind the map";
+  EXPECT_TRUE(E().Time().HeldFor(LevelMap::kHoldReason)) << "nothing moves behind the map";
+  EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
   EXPECT_FALSE(player->doMove) << "a finger on the map slides no ball";
   // Big enough for a finger on the smallest phone screen.
   for (const char* button : {"/MapButton", "/Screen/Header/CloseButton", "/Screen/Area/Content/Level1"}) {
@@ -157,7 +164,7 @@ TEST_F(LevelMapOfTheGame, OpensFromItsButtonLocksLevelsNotReachedAndLoadsAChosen
   const int x = player->xPosition, y = player->yPosition;
   Tap(At(std::string(kMap) + "/Screen/Header/CloseButton"));
   EXPECT_FALSE(Map().IsOpen());
-  EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+  EXPECT_FALSE(E().Time().Held()) << "the map's hold is let go, and the tap started the game";
   EXPECT_TRUE(player->doMove);
   world_->Step(20);
   EXPECT_FALSE(player->isMoving) << "the taps on the map's buttons are no swipe";
@@ -174,7 +181,7 @@ TEST_F(LevelMapOfTheGame, OpensFromItsButtonLocksLevelsNotReachedAndLoadsAChosen
   Tap(Cell(2));
   EXPECT_EQ(hopfill::PreferenceManager::CurrentLevel(), 2) << "the stored setting is the level";
   EXPECT_EQ(E().ActiveSceneIndex(), 3) << "level 2's scene, by the scene list's rule";
-  EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+  EXPECT_FALSE(E().Time().HeldFor(LevelMap::kHoldReason));
   EXPECT_EQ(LinesWith("Event Debug Level Win"), 0);
   EXPECT_EQ(LinesWith("Event Debug Level Fail"), 0);
   EXPECT_EQ(LinesWith("Event Debug Level Start Level_002"), 1);
@@ -212,6 +219,34 @@ TEST_F(LevelMapOfTheGame, AMapTallerThanTheScreenScrollsUnderTheFingerAndADragCh
 
   Tap(Cell(E().SceneCount() - 2));  // the last level, open once the one before is won
   EXPECT_EQ(hopfill::PreferenceManager::CurrentLevel(), E().SceneCount() - 2);
+}
+
+TEST_F(LevelMapOfTheGame, AWinIsRatedOnTheWonPanelAndTakesTheMapsButtonAway) {
+  Play(1, 540, 960);
+  // Only the ball decides here: the characters stand, and the game has started.
+  for (auto* p : E().FindObjectsOfType<hopfill::RecordedPlayer>()) p->SetEnabled(false);
+  hopfill::EventManager::GameStartEvent();
+  std::ifstream in(testing_world::SourceDir() + "/data/levels/level01/solution.json");
+  const nlohmann::json solution = nlohmann::json::parse(in);
+  int slides = 0;
+  for (const auto& frame : solution["frames"]) {
+    for (const auto& key : frame.value("keys_down", nlohmann::json::array())) {
+      world_->TapKey(*engine::KeyFromName(key.get<std::string>()));
+      world_->Step(40);
+      ++slides;
+    }
+  }
+  const auto* goal = E().FindObjectOfType<hopfill::LevelGoal>();
+  ASSERT_EQ(goal->State(), hopfill::LevelGoalState::won);
+  ASSERT_GT(goal->Par(), 0);
+  const std::int32_t stars = hopfill::StarsForMoves(slides, goal->Par());
+  EXPECT_EQ(Results().Best(1), (hopfill::LevelResult{slides, stars})) << "kept as soon as it is won";
+  EXPECT_FALSE(At(std::string(kMap) + "/MapButton").ActiveSelf()) << "Next takes its place";
+
+  world_->Step(120);  // the goal's pause, and the panel shows
+  const std::string best = "GameCanvas/InGameCanvas/NonRestricted/LevelEndPanel/WinPanel/Best";
+  EXPECT_EQ(At(best).GetComponent<engine::Text>()->GetText(),
+            "Par: " + std::to_string(goal->Par()) + "   " + hopfill::StarsText(stars));
 }
 
 }  // namespace

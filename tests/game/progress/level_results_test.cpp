@@ -98,9 +98,11 @@ TEST_F(ResultsSave, KeepsTheFewestMovesAndTheMostStarsAndSaysWhenABestIsBeaten) 
   EXPECT_EQ(results->RecordWin(0, 3, 3).previous, std::nullopt);
   EXPECT_FALSE(results->IsWon(0)) << "a level below 1 is not recorded";
 
-  EXPECT_EQ(WonResultText(4, 4, beaten), "Moves: 4   Par: 4\n\u2605\u2605\u2605\nNew best! It was 6");
-  EXPECT_EQ(WonResultText(9, 4, slower), "Moves: 9   Par: 4\n\u2605\u2606\u2606\nBest: 4");
-  EXPECT_EQ(WonResultText(6, 0, first), "Moves: 6") << "no par known: no par and no stars";
+  EXPECT_EQ(WonResultText(4, 3, beaten), "Par: 4   \u2605\u2605\u2605\nNew best! It was 6");
+  EXPECT_EQ(WonResultText(4, 1, slower), "Par: 4   \u2605\u2606\u2606\nBest: 4");
+  EXPECT_EQ(WonResultText(4, 2, first), "Par: 4   \u2605\u2605\u2606") << "a first win beats nothing";
+  EXPECT_EQ(WonResultText(0, 0, slower), "Best: 4") << "no par known: no par and no stars";
+  EXPECT_EQ(WonResultText(0, 0, first), "");
 }
 
 TEST_F(ResultsSave, ALevelOpensOnceTheOneBeforeItIsWon) {
