@@ -189,12 +189,12 @@ void LevelMap::Layout() {
   scroll->ScrollTo(scroll->Scroll());  // a shorter list or a taller screen scrolls less far
 }
 
-bool LevelMap::Decided() {
-  for (const LevelGoal* g : engine::Engine::Current().FindObjectsOfType<LevelGoal>()) {
-    if (g->State() != LevelGoalState::playing) return true;
-  }
-  return false;
+void LevelMap::OnStart() {
+  // The scene's goal is authored with it: looked up once, not on every frame.
+  goal_ = engine::Engine::Current().FindObjectOfType<LevelGoal>();
 }
+
+bool LevelMap::Decided() const { return goal_ && goal_->State() != LevelGoalState::playing; }
 
 void LevelMap::OnUpdate() {
   // The button is offered while the level is played: once it is decided, the result's buttons

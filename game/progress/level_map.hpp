@@ -32,6 +32,7 @@ class Image;
 
 namespace hopfill {
 
+class LevelGoal;
 class LevelMap;
 class PlayerController;
 class ScrollArea;
@@ -89,6 +90,7 @@ class LevelMap : public engine::Component {
   void Choose(std::int32_t level);
 
   void OnCreate() override;
+  void OnStart() override;
   void OnUpdate() override;
   void OnLateUpdate() override;
   void OnDisable() override;
@@ -100,12 +102,13 @@ class LevelMap : public engine::Component {
   void HoldTime();
   void ReleaseGame();
   void ReleaseTime();
-  [[nodiscard]] static bool Decided();
+  [[nodiscard]] bool Decided() const;
 
   bool open_ = false;
   std::vector<engine::Ref<LevelMapCell>> cells_;
   std::int32_t columns_ = 0;
   std::pair<int, int> laidOutFor_{0, 0};  // the screen size of the last layout
+  engine::Ref<LevelGoal> goal_;  // the scene's goal, if it has one
   std::vector<engine::Ref<PlayerController>> heldPlayers_;
   bool playersHeldPending_ = false;  // opened this frame: the players are held at its end
 };

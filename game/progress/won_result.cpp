@@ -25,15 +25,19 @@ std::string WonResultText(std::int32_t par, std::int32_t stars, const RecordedWi
 
 std::int32_t MapLevelOfScene(std::int32_t sceneIndex) { return sceneIndex >= 2 ? sceneIndex - 1 : 0; }
 
+void WonResult::OnStart() {
+  // The goal and the panel are authored with the scene: looked up once, not on every frame.
+  engine::Engine& e = engine::Engine::Current();
+  if (!goal) goal = e.FindObjectOfType<LevelGoal>();
+  if (!panel) panel = e.FindObjectOfType<LevelResultPanel>();
+}
+
 void WonResult::OnLateUpdate() {
   if (written_) return;
-  engine::Engine& e = engine::Engine::Current();
   if (!recorded_) {
-    if (!goal) goal = e.FindObjectOfType<LevelGoal>();
     if (!goal || goal->State() != LevelGoalState::won) return;
     Record();
   }
-  if (!panel) panel = e.FindObjectOfType<LevelResultPanel>();
   // The panel writes its lines when it shows (the best's empty): these go in after it.
   if (!panel || panel->Shown() == LevelResultShown::won) Write();
 }

@@ -51,6 +51,7 @@ class WonResult : public engine::Component {
   /// The lines written (or to be written) on the won panel.
   [[nodiscard]] const std::string& Text() const { return text_; }
 
+  void OnStart() override;
   void OnLateUpdate() override;
 
  private:
