@@ -96,9 +96,12 @@ class Game {
 
     if (o_.seed) engine_.Random().Seed(*o_.seed);
 #ifdef __EMSCRIPTEN__
-    // A phone's page is told about swipes before the first finger lands.
-    hopfill::ControlsHint::SetTouchScreen(
-        EM_ASM_INT({ return window.matchMedia('(pointer: coarse)').matches ? 1 : 0; }) != 0);
+    // A phone's page is told about swipes before the first finger lands; a script's input is
+    // the script's, whatever the page runs on, so it plays as the native game plays it.
+    if (o_.input.empty()) {
+      hopfill::ControlsHint::SetTouchScreen(
+          EM_ASM_INT({ return window.matchMedia('(pointer: coarse)').matches ? 1 : 0; }) != 0);
+    }
 #endif
     engine::sdk::UseOfflineSdk(engine_, {.failStart = o_.sdkFail});
     hopfill::RegisterGameTypes(registry_);
