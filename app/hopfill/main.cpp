@@ -359,12 +359,8 @@ class Game {
       if (scripted_) window_->PumpEvents();
       dt = std::clamp(dt, kMinFrameSeconds, 0.1);
       engine_.Step(NextFrameTime(dt));
-      // A scene that became active at the end of this frame has not built what it shows (its
-      // starts run in the next frame): the old scene's last frame stays on screen until then.
-      if (engine_.ActiveSceneStarted()) {
-        renderer_->Draw(engine_);
-        window_->Present();
-      }
+      // A scene that became active at the end of this frame is not drawn before it has started.
+      (void)engine::render::PresentFrame(engine_, *renderer_, *window_);
     } catch (const engine::render::WindowError& e) {
       std::cerr << "hopfill: " << e.what() << "\n";
       code = hopfill::app::kExitFailure;
