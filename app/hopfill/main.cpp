@@ -35,6 +35,7 @@
 #include "game/save/pass_phrase.hpp"
 #include "game/save/save_folder_lock.hpp"
 #include "game/save/saveable.hpp"
+#include "game/ui/controls_hint.hpp"
 #include "game/util/version.hpp"
 #ifdef HOPFILL_HAS_WINDOW
 #include "engine/render/frame_loop.hpp"
@@ -94,10 +95,22 @@ class Game {
     if (o_.check) return hopfill::app::RunLevelCheck(dataDir, o_.checkFile);
 
     if (o_.seed) engine_.Random().Seed(*o_.seed);
+#ifdef __EMSCRIPTEN__
+    // A phone's page is told about swipes before the first finger lands; a script's input is
+    // the script's, whatever the page runs on, so it plays as the native game plays it.
+    if (o_.input.empty()) {
+      hopfill::ControlsHint::SetTouchScreen(
+          EM_ASM_INT({ return window.matchMedia('(pointer: coarse)').matches ? 1 : 0; }) != 0);
+    }
+#endif
     engine::sdk::UseOfflineSdk(engine_, {.failStart = o_.sdkFail});
     hopfill::RegisterGameTypes(registry_);
     loader_ = std::make_unique<engine::DataLoader>(engine_, registry_, dataDir);
-    hopfill::InstallRouteWriteBack(*loader_);  // recorded routes go back into their scene file
+    // Recorded routes go back into their scene file; the designer's terminal hears of each one
+    // (with --verbose the log's own line is there already).
+    hopfill::InstallRouteWriteBack(*loader_, [verbose = o_.verbose](const std::string& line) {
+      if (!verbose) std::cout << "hopfill: " << line << "\n" << std::flush;
+    });
 
     // Every save file is keyed by the pass phrase setting: a bad one stops the start here, with
     // its message, rather than at the first asset that loads.
@@ -346,12 +359,8 @@ class Game {
       if (scripted_) window_->PumpEvents();
       dt = std::clamp(dt, kMinFrameSeconds, 0.1);
       engine_.Step(NextFrameTime(dt));
-      // A scene that became active at the end of this frame has not built what it shows (its
-      // starts run in the next frame): the old scene's last frame stays on screen until then.
-      if (engine_.ActiveSceneStarted()) {
-        renderer_->Draw(engine_);
-        window_->Present();
-      }
+      // A scene that became active at the end of this frame is not drawn before it has started.
+      (void)engine::render::PresentFrame(engine_, *renderer_, *window_);
     } catch (const engine::render::WindowError& e) {
       std::cerr << "hopfill: " << e.what() << "\n";
       code = hopfill::app::kExitFailure;

@@ -179,8 +179,15 @@ void Paths::ResetOverrides() {
 }
 
 bool Paths::EnsureDir(const std::string& dir) {
+  std::string why;
+  if (EnsureDirQuietly(dir, why)) return true;
+  Log::Error("{}", why);
+  return false;
+}
+
+bool Paths::EnsureDirQuietly(const std::string& dir, std::string& why) {
   if (dir.empty()) {
-    Log::Error("Cannot create a folder with an empty name");
+    why = "Cannot create a folder with an empty name";
     return false;
   }
   // Folder by folder rather than create_directories, so the folders made here are private to
@@ -194,8 +201,9 @@ bool Paths::EnsureDir(const std::string& dir) {
     const int err = errno;
     struct stat st {};
     if (err == EEXIST && ::stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-    Log::Error("Cannot create folder {}: {}", prefix,
-               err == EEXIST ? std::string("a file of that name is in the way") : ErrnoText(err));
+    why = fmt::format("Cannot create folder {}: {}", prefix,
+                      err == EEXIST ? std::string("a file of that name is in the way")
+                                    : ErrnoText(err));
     return false;
   }
   return true;

@@ -26,6 +26,8 @@ class Paths {
   static void ResetOverrides();
   /// Creates the folder and its parents if missing; false (with an error line) if it cannot.
   static bool EnsureDir(const std::string& dir);
+  /// The same without the error line: false with what went wrong in `why`.
+  static bool EnsureDirQuietly(const std::string& dir, std::string& why);
 };
 
 /// Replaces `path` with `content` so that a crash at any moment leaves either the old or the new

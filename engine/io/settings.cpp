@@ -128,8 +128,8 @@ std::string WriteStore(Store& s) {
     std::visit([&](const auto& x) { doc[entry.first] = x; }, entry.second);
   }
   const std::string folder = std::filesystem::path(s.file).parent_path().string();
-  if (!folder.empty() && !Paths::EnsureDir(folder)) {
-    return "Cannot save settings to " + s.file + ": its folder cannot be created";
+  if (std::string why; !folder.empty() && !Paths::EnsureDirQuietly(folder, why)) {
+    return "Cannot save settings to " + s.file + ": its folder cannot be created (" + why + ")";
   }
   std::string error;
   if (!WriteFileAtomically(s.file, doc.dump(2) + "\n", error)) return "Cannot save settings: " + error;

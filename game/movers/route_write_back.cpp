@@ -88,8 +88,9 @@ std::string KeepRoute(const engine::DataLoader& loader, RecordedPlayer& player,
 
 }  // namespace
 
-void InstallRouteWriteBack(engine::DataLoader& loader) {
-  RecordedPlayer::SetRouteSaver([&loader](RecordedPlayer& player) {
+void InstallRouteWriteBack(engine::DataLoader& loader,
+                           std::function<void(const std::string&)> saved) {
+  RecordedPlayer::SetRouteSaver([&loader, saved = std::move(saved)](RecordedPlayer& player) {
     const std::string file = loader.ActiveSceneFile();
     try {
       if (file.empty()) throw std::runtime_error("the scene was not read from a data file");
@@ -100,6 +101,7 @@ void InstallRouteWriteBack(engine::DataLoader& loader) {
       throw std::runtime_error(std::string(e.what()) + "; " + KeepRoute(loader, player, file));
     }
     State().recovered.erase(&player);
+    if (saved) saved(player.Object().Name() + ": recorded route saved into " + file);
   });
 }
 

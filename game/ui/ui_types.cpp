@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/tween/ease.hpp"
+#include "game/ui/controls_hint.hpp"
 #include "game/ui/generic_tween_ui.hpp"
 #include "game/ui/level_panels.hpp"
 #include "game/ui/level_result_panel.hpp"
@@ -116,6 +117,13 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
       .Field("label", &LoadingBar::label)
       .ReadOnly("shown", [](const LoadingBar& b, engine::WriteContext&) {
         return engine::FloatJson(b.Shown());
+      });
+  r.RegisterComponent<ControlsHint>("ControlsHint")
+      .Field("label", &ControlsHint::label)
+      .Field("keysText", &ControlsHint::keysText)
+      .Field("touchText", &ControlsHint::touchText)
+      .ReadOnly("showsTouch", [](const ControlsHint& h, engine::WriteContext&) {
+        return engine::Json(h.ShowsTouch());
       });
   r.RegisterComponent<PixelImage>("PixelImage").Field("image", &PixelImage::image);
 }

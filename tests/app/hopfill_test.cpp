@@ -446,10 +446,11 @@ TEST_F(Scenario, ARouteRecordedOnATemplateInstanceGoesBackAndTheLevelStillStarts
   const std::string before = ReadAll(level);
   std::ofstream(tmp + "/left.json") << R"({"version": 1, "frames": [{"frame": 5, "keys_down": ["a"]},
       {"frame": 6, "keys_up": ["a"]}]})";
-  const RunResult rec = Run({"--headless", "--verbose", "--data", data, "--scene-index", "2",
-                             "--frames", "20", "--input", tmp + "/left.json"});
+  const RunResult rec = Run({"--headless", "--data", data, "--scene-index", "2", "--frames", "20",
+                             "--input", tmp + "/left.json"});
   ASSERT_EQ(rec.exitCode, 0) << rec.err;
-  EXPECT_NE(rec.err.find("Green: recorded route saved (2 stages)"), std::string::npos) << rec.err;
+  // The designer's terminal says where the route went, without --verbose.
+  EXPECT_EQ(rec.out, "hopfill: Green: recorded route saved into scenes/game01.json\n") << rec.err;
   EXPECT_TRUE(fs::is_symlink(level));
   // One step more in Green's first stage, and not one other byte of the file.
   std::string expected = before;

@@ -177,8 +177,9 @@ TEST_F(Road, LogoLoadingLevelOneNextLevelTwoRetryLevelTwoAgain) {
                   "Event Debug Level Start Level_002"}));
     // The labels of the level being played, and the pre-game screen the last press hid.
     EXPECT_EQ(TextAt(d, "GameCanvas/InGameCanvas/Restricted/Level/LevelBadge/LevelNumber"), "#2");
-    EXPECT_EQ(TextAt(d, "GameCanvas/InGameCanvas/Restricted/InGame/InGameProgress"),
-              "Current level: 1");
+    // The level is shown once: no second label that could contradict the badge.
+    EXPECT_EQ((*FindObject(d, "GameCanvas/InGameCanvas/Restricted/InGame/InGameProgress"))["active"],
+              false);
     const json* preGame = FindObject(d, "GameCanvas/InGameCanvas/Restricted/PreGame");
     ASSERT_NE(preGame, nullptr);
     EXPECT_EQ((*preGame)["active"], false);

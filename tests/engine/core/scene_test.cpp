@@ -51,6 +51,44 @@ TEST(Scenes, LoadAskedDuringFrameHappensAfterIt) {
   EXPECT_EQ(e.ActiveScene().FindByPath("in-first"), nullptr);
 }
 
+// Counts its starts: a scene whose starts have not run has not built what it shows.
+struct Starter : Component {
+  static inline int started = 0;
+  void OnStart() override { ++started; }
+};
+
+TEST(Scenes, ASceneCountsAsStartedOnlyOnceItsStartsHaveRun) {
+  // By a direct load asked for in a frame and by a background load: at the end of the frame
+  // that makes it active the new scene is not started (a window keeps the old frame up), and
+  // the next frame's starts make it so.
+  std::vector<engine::SceneEntry> list = TwoScenes();
+  list[1].build = [](engine::Engine& e, engine::Scene&) {
+    e.CreateObject("in-second").AddComponent<Starter>();
+  };
+  for (const bool background : {false, true}) {
+    SCOPED_TRACE(background ? "background" : "direct");
+    testing_world::TestWorld world;
+    auto& e = world.Engine();
+    e.SetSceneList(list);
+    e.LoadSceneNow(0);
+    world.Step();
+    EXPECT_TRUE(e.ActiveSceneStarted());
+    Starter::started = 0;
+    if (background) {
+      (void)e.LoadSceneAsync(1);
+    } else {
+      e.CreateObject("loader").AddComponent<SceneLoader>().target = 1;
+    }
+    world.Step();
+    ASSERT_EQ(e.ActiveSceneIndex(), 1);
+    EXPECT_FALSE(e.ActiveSceneStarted());
+    EXPECT_EQ(Starter::started, 0);
+    world.Step();
+    EXPECT_TRUE(e.ActiveSceneStarted());
+    EXPECT_EQ(Starter::started, 1);
+  }
+}
+
 TEST(Scenes, KeptObjectsSurviveLoads) {
   testing_world::TestWorld world;
   auto& e = world.Engine();

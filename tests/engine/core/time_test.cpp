@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -34,6 +35,46 @@ TEST(Time, ClocksAdvanceByTheFrameTimeAndTheScale) {
   world.Step();
   EXPECT_FLOAT_EQ(engine::Time::DeltaTime(), 0.0f);
   EXPECT_NEAR(engine::Time::TimeSinceStart(), 0.4, 1e-9);
+}
+
+TEST(Time, HoldsAreReasonsOfTheirOwnAndNoneReleasesAnotherOrTheScaleSet) {
+  testing_world::TestWorld world(0.1);
+  engine::Time& t = world.Engine().Time();
+  // Each step changes one thing; the scale game time runs at after it.
+  enum class Op { Hold, Release, SetScale };
+  struct Step {
+    Op op;
+    const char* reason;  // for a hold or a release
+    float scale;         // for SetScale
+    float runsAt;
+  };
+  const Step steps[] = {
+      {Op::Hold, "pre-game", 0, 0.0f},
+      {Op::SetScale, "", 1, 0.0f},          // a screen showing the game again starts nothing
+      {Op::Hold, "pre-game", 0, 0.0f},      // held twice is held once...
+      {Op::Hold, "page hidden", 0, 0.0f},
+      {Op::Release, "pre-game", 0, 0.0f},   // ...and one release of it releases it
+      {Op::Release, "unknown", 0, 0.0f},    // a reason never held changes nothing
+      {Op::SetScale, "", 0, 0.0f},          // a screen covers the game
+      {Op::Release, "page hidden", 0, 0.0f},  // the release does not uncover it
+      {Op::SetScale, "", 0.5f, 0.5f},
+      {Op::Hold, "page hidden", 0, 0.0f},
+      {Op::Release, "page hidden", 0, 0.5f},  // the scale set comes back
+  };
+  double expected = 0;
+  for (const Step& s : steps) {
+    switch (s.op) {
+      case Op::Hold: t.Hold(s.reason); break;
+      case Op::Release: t.Release(s.reason); break;
+      case Op::SetScale: t.SetScale(s.scale); break;
+    }
+    SCOPED_TRACE(std::string(s.reason) + " " + std::to_string(s.scale));
+    EXPECT_EQ(t.Scale(), s.runsAt);
+    world.Step();
+    expected += 0.1 * s.runsAt;
+    EXPECT_NEAR(t.ScaledTime(), expected, 1e-9) << "game time runs at the scale read";
+    EXPECT_FLOAT_EQ(engine::Time::DeltaTime(), 0.1f * s.runsAt);
+  }
 }
 
 TEST(Time, FixedStepsFollowScaledTimeAndSeeTheirOwnDelta) {

@@ -185,4 +185,36 @@ TEST_F(SettingsTest, SaveFailsCleanlyWhenTheFolderCannotBeMade) {
   EXPECT_EQ(ReadAll(dir_), "a file where the folder should be");
 }
 
+TEST_F(SettingsTest, SaveChangesWritesOnlyAChangeAndSaysOnceThatItCannot) {
+  EXPECT_TRUE(Settings::SaveChanges());
+  EXPECT_FALSE(fs::exists(File())) << "nothing changed, nothing written";
+  Settings::SetInt("CurrentLevel", 4);
+  EXPECT_TRUE(Settings::SaveChanges());
+  EXPECT_NE(ReadAll(File()).find("\"CurrentLevel\": 4"), std::string::npos);
+  // Setting the value it has is no change: the file is not written again.
+  fs::remove(File());
+  Settings::SetInt("CurrentLevel", 4);
+  EXPECT_TRUE(Settings::SaveChanges());
+  EXPECT_FALSE(fs::exists(File()));
+
+  // The folder becomes a file: every change fails, and the error is said once.
+  fs::remove_all(dir_);
+  WriteAll(dir_, "in the way");
+  for (int level = 5; level <= 7; ++level) {
+    Settings::SetInt("CurrentLevel", level);
+    EXPECT_FALSE(Settings::SaveChanges());
+    EXPECT_TRUE(Settings::SaveChanges()) << "no change since the failure: nothing to write";
+  }
+  int errors = 0;
+  for (const engine::LogLine& l : engine::Log::Lines()) errors += l.level == engine::LogLevel::Error;
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(Settings::GetInt("CurrentLevel"), 7) << "the game goes on with the value";
+  // Once the folder can be made again the next change is written.
+  fs::remove(dir_);
+  Settings::SetInt("CurrentLevel", 8);
+  EXPECT_TRUE(Settings::SaveChanges());
+  Settings::Reload();
+  EXPECT_EQ(Settings::GetInt("CurrentLevel"), 8);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/core/time.hpp"
 #include "engine/sdk/social_sdk.hpp"
+#include "game/flow/game_start_hold.hpp"
 #include "game/flow/level_after.hpp"
 #include "tests/game/flow/flow_fixture.hpp"
 
@@ -127,6 +128,75 @@ TEST_F(FlowFixture, WhileTheSdkCoversTheGameTimeStandsStill) {
   EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
   // Frames 1 and 2 counted before the cover, frame 3 was already covered; 62 more are needed.
   EXPECT_EQ(StepUntilScene(1), 62);
+}
+
+TEST_F(FlowFixture, TheGameStartHoldAndTheSdksCoverNeverReleaseEachOther) {
+  // A game scene with a pre-game screen: time stands from its first frame until the first
+  // press; the SDK's cover (F9) stops it on its own. Each order of the two ends with time
+  // running only once both are over.
+  struct Case {
+    const char* name;
+    std::vector<char> steps;  // 'c' SDK covers, 'u' SDK uncovers, 's' the game starts
+  };
+  const Case cases[] = {{"covered before the start, uncovered after it", {'c', 's', 'u'}},
+                        {"covered and uncovered before the start", {'c', 'u', 's'}},
+                        {"covered after the start", {'s', 'c', 'u'}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetScenes({flow_test::Scene(hopfill::SceneTypes::Game, false, [](engine::Engine& e) {
+      engine::SceneObject& preGame = e.CreateObject("PreGame");
+      e.CreateObject("Interface").AddComponent<hopfill::GameStartHold>().preGameCanvas = preGame;
+    })});
+    const double before = engine::Time::TimeSinceStart();
+    E().LoadSceneNow(0);
+    W().Step();
+    EXPECT_EQ(engine::Time::TimeScale(), 0.0f) << "the first frame already stands";
+    EXPECT_EQ(engine::Time::TimeSinceStart(), before);
+    bool covered = false, started = false;
+    for (const char step : c.steps) {
+      if (step == 's') {
+        started = true;
+        EventManager::GameStartEvent();
+      } else {
+        covered = step == 'c';
+        W().TapKey(engine::Key::F9);
+      }
+      W().Step(2);
+      EXPECT_EQ(engine::Time::TimeScale(), started && !covered ? 1.0f : 0.0f) << step;
+    }
+    engine::Settings::DeleteAll();
+  }
+}
+
+// Counts OnGameStart while it lives.
+struct GameStartCount {
+  GameStartCount() { EventManager::OnGameStart.Subscribe(this, &GameStartCount::Start); }
+  ~GameStartCount() { EventManager::OnGameStart.Unsubscribe(this, &GameStartCount::Start); }
+  GameStartCount(const GameStartCount&) = delete;
+  GameStartCount& operator=(const GameStartCount&) = delete;
+  void Start() { ++count; }
+  int count = 0;
+};
+
+TEST_F(FlowFixture, ASlideKeyStartsTheGameWhileThePreGameScreenIsShown) {
+  SetScenes({flow_test::Scene(hopfill::SceneTypes::Game, false, [](engine::Engine& e) {
+    engine::SceneObject& preGame = e.CreateObject("PreGame");
+    e.CreateObject("Interface").AddComponent<hopfill::GameStartHold>().preGameCanvas = preGame;
+  })});
+  E().LoadSceneNow(0);
+  W().Step();
+  GameStartCount starts;
+  W().TapKey(engine::Key::Space);
+  W().Step(2);
+  EXPECT_EQ(starts.count, 0) << "only a slide key starts it";
+  EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
+  W().TapKey(engine::Key::S);
+  W().Step(2);
+  EXPECT_EQ(starts.count, 1);
+  EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+  W().TapKey(engine::Key::D);
+  W().Step(2);
+  EXPECT_EQ(starts.count, 1) << "once started, keys only slide";
 }
 
 }  // namespace

@@ -132,10 +132,17 @@ TEST_F(UiFixture, TheLevelTextViewerFollowsItsCounterWhileEnabled) {
   auto& counter =
       dynamic_cast<hopfill::Resource&>(Loader().LoadAsset("save/assets/LevelCounter.json"));
   counter.SetAmount(3);
-  SetScenes({SceneTypes::Game});
-  E().LoadSceneNow(0);
+  // The shipped interface shows the level in its badge alone; a scene of its own holds a viewer.
+  const engine::Json scene = {
+      {"objects",
+       {{{"name", "Viewer"},
+         {"components",
+          {{{"type", "Text"}},
+           {{"type", "LevelTextViewer"},
+            {"fields", {{"levelProgression", "save/assets/LevelCounter.json"}}}}}}}}}};
+  E().LoadSceneNow(Loader().LoadSceneText(scene.dump(), "scenes/viewer.json"));
   W().Step();
-  engine::SceneObject& viewer = At(ui_test::kInGame + "/Restricted/InGame/InGameProgress");
+  engine::SceneObject& viewer = At("Viewer");
   auto& text = *viewer.GetComponent<engine::Text>();
   EXPECT_EQ(text.GetText(), "Current level: 3");
 
