@@ -197,11 +197,6 @@ void LevelMap::OnStart() {
 bool LevelMap::Decided() const { return goal_ && goal_->State() != LevelGoalState::playing; }
 
 void LevelMap::OnUpdate() {
-  // The button is offered while the level is played: once it is decided, the result's buttons
-  // (Next where this one stands) are the way on.
-  if (!open_ && openButton && openButton->Object().ActiveSelf() && Decided()) {
-    openButton->Object().SetActive(false);
-  }
   if (!open_) return;
   const engine::InputState& in = engine::Engine::Current().Input();
   if (laidOutFor_ != std::pair<int, int>{in.ScreenWidth(), in.ScreenHeight()}) Layout();

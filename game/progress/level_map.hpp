@@ -9,8 +9,7 @@
 // While the map is shown the game stands: the sliding player takes no keys or swipes (the map
 // is dragged with the same finger) and game time is held (a hold of its own, so no character
 // moves or claims behind it, and no other hold or time scale is touched); closing it gives both
-// back. The button is offered while the level is played and goes once the level is decided. The
-// cells are laid out for the screen as it is: as many columns as fit (up to maxColumns), the map
+// back. The cells are laid out for the screen as it is: as many columns as fit (up to maxColumns), the map
 // scrolling when its rows are taller than the screen, and laid out again when the screen turns.
 #include <cstdint>
 #include <memory>

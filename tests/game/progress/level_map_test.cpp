@@ -221,7 +221,7 @@ TEST_F(LevelMapOfTheGame, AMapTallerThanTheScreenScrollsUnderTheFingerAndADragCh
   EXPECT_EQ(hopfill::PreferenceManager::CurrentLevel(), E().SceneCount() - 2);
 }
 
-TEST_F(LevelMapOfTheGame, AWinIsRatedOnTheWonPanelAndTakesTheMapsButtonAway) {
+TEST_F(LevelMapOfTheGame, AWinIsRatedOnTheWonPanel) {
   Play(1, 540, 960);
   // Only the ball decides here: the characters stand, and the game has started.
   for (auto* p : E().FindObjectsOfType<hopfill::RecordedPlayer>()) p->SetEnabled(false);
@@ -241,7 +241,6 @@ TEST_F(LevelMapOfTheGame, AWinIsRatedOnTheWonPanelAndTakesTheMapsButtonAway) {
   ASSERT_GT(goal->Par(), 0);
   const std::int32_t stars = hopfill::StarsForMoves(slides, goal->Par());
   EXPECT_EQ(Results().Best(1), (hopfill::LevelResult{slides, stars})) << "kept as soon as it is won";
-  EXPECT_FALSE(At(std::string(kMap) + "/MapButton").ActiveSelf()) << "Next takes its place";
 
   world_->Step(120);  // the goal's pause, and the panel shows
   const std::string best = "GameCanvas/InGameCanvas/NonRestricted/LevelEndPanel/WinPanel/Best";
