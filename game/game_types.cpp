@@ -6,6 +6,7 @@
 #include "game/input/input_types.hpp"
 #include "game/movers/mover_types.hpp"
 #include "game/pool/pool_types.hpp"
+#include "game/progress/progress_types.hpp"
 #include "game/save/resource.hpp"
 #include "game/ui/ui_types.hpp"
 #include "game/util/util_types.hpp"
@@ -26,6 +27,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   RegisterPoolTypes(registry);
   RegisterToolTypes(registry);
   RegisterAudioTypes(registry);
+  RegisterProgressTypes(registry);
 }
 
 }  // namespace hopfill

@@ -105,9 +105,12 @@ class Game {
 
     if (o_.seed) engine_.Random().Seed(*o_.seed);
 #ifdef __EMSCRIPTEN__
-    // A phone's page is told about swipes before the first finger lands.
-    hopfill::ControlsHint::SetTouchScreen(
-        EM_ASM_INT({ return window.matchMedia('(pointer: coarse)').matches ? 1 : 0; }) != 0);
+    // A phone's page is told about swipes before the first finger lands; a script's input is
+    // the script's, whatever the page runs on, so it plays as the native game plays it.
+    if (o_.input.empty()) {
+      hopfill::ControlsHint::SetTouchScreen(
+          EM_ASM_INT({ return window.matchMedia('(pointer: coarse)').matches ? 1 : 0; }) != 0);
+    }
 #endif
     engine::sdk::UseOfflineSdk(engine_, {.failStart = o_.sdkFail});
     hopfill::RegisterGameTypes(registry_);
@@ -377,12 +380,8 @@ class Game {
       if (scripted_) window_->PumpEvents();
       dt = std::clamp(dt, kMinFrameSeconds, 0.1);
       engine_.Step(NextFrameTime(dt));
-      // A scene that became active at the end of this frame has not built what it shows (its
-      // starts run in the next frame): the old scene's last frame stays on screen until then.
-      if (engine_.ActiveSceneStarted()) {
-        renderer_->Draw(engine_);
-        window_->Present();
-      }
+      // A scene that became active at the end of this frame is not drawn before it has started.
+      (void)engine::render::PresentFrame(engine_, *renderer_, *window_);
     } catch (const engine::render::WindowError& e) {
       std::cerr << "hopfill: " << e.what() << "\n";
       code = hopfill::app::kExitFailure;

@@ -3,11 +3,22 @@
 #include <memory>
 #include <utility>
 
+#include "engine/core/engine.hpp"
+#include "engine/render/scene_renderer.hpp"
+#include "engine/render/window.hpp"
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
 
 namespace engine::render {
+
+bool PresentFrame(Engine& engine, SceneRenderer& renderer, Window& window) {
+  if (!engine.ActiveSceneStarted()) return false;
+  renderer.Draw(engine);
+  window.Present();
+  return true;
+}
 
 #ifdef __EMSCRIPTEN__
 namespace {

@@ -1,8 +1,10 @@
-// The save payload readers of the counter and the level progression on arbitrary payloads: a
-// short payload is refused before anything changes, a long one reads its first value.
+// The save payload readers of the counter, the level progression and the level results on
+// arbitrary payloads: a short payload is refused before anything changes, a long one reads its
+// first value; the results take a payload whole or change nothing.
 #include <cstdint>
 #include <cstring>
 
+#include "game/progress/level_results.hpp"
 #include "game/save/resource.hpp"
 
 namespace {
@@ -14,10 +16,34 @@ struct Counter : hopfill::Resource {
 struct Progress : hopfill::LevelProgression {
   using LevelProgression::ReadData;
 };
+struct Results : hopfill::LevelResults {
+  using LevelResults::ReadData;
+  using LevelResults::WriteData;
+};
+
+// The results reader refuses a payload with nothing applied, or takes records it writes back as
+// the very bytes it read.
+void CheckResults(const std::uint8_t* data, std::size_t size) {
+  Results r;
+  hopfill::MemorySource in({data, size});
+  hopfill::BinaryReader reader(in);
+  try {
+    r.ReadData(reader);
+  } catch (const hopfill::EndOfDataError&) {
+    if (!r.All().empty()) __builtin_trap();
+    return;
+  }
+  hopfill::MemorySink sink;
+  hopfill::BinaryWriter writer(sink);
+  r.WriteData(writer);
+  const auto& written = sink.Bytes();
+  if (written.size() > size || std::memcmp(written.data(), data, written.size()) != 0) __builtin_trap();
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  CheckResults(data, size);
   Counter c;
   Progress p;
   std::int32_t expected = 0;

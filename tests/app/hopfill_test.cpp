@@ -35,9 +35,11 @@ TEST_F(Scenario, AScriptedRunAndItsRecordedReplayEndInTheSameDump) {
                                "--seed", "7", "--input", testing_world::TestData("app/moves.json"),
                                "--record", tmp + "/rec.json", "--dump", tmp + "/first.json"});
   ASSERT_EQ(first.exitCode, 0) << first.err;
-  // The recording says where the run ended, so the replay needs no --frames.
+  // The recording says where the run ended, so the replay needs no --frames. It starts from the
+  // saves the run started from (the run's win kept a best result).
   const RunResult replay = Run({"--headless", "--data", data, "--scene-index", "2", "--seed", "7",
-                                "--input", tmp + "/rec.json", "--dump", tmp + "/replay.json"});
+                                "--input", tmp + "/rec.json", "--dump", tmp + "/replay.json"},
+                               tmp + "/replay-save");
   ASSERT_EQ(replay.exitCode, 0) << replay.err;
   const json a = json::parse(ReadAll(tmp + "/first.json"));
   const json b = json::parse(ReadAll(tmp + "/replay.json"));
@@ -71,7 +73,8 @@ TEST_F(Scenario, ARecordingReplaysWithTheTimeStepsOfItsFrames) {
   // A different --dt does not change a replay whose script has its own steps.
   const RunResult replay = Run({"--headless", "--data", data, "--scene-index", "2", "--seed", "3",
                                 "--dt", "0.5", "--input", tmp + "/rec.json", "--dump",
-                                tmp + "/replay.json"});
+                                tmp + "/replay.json"},
+                               tmp + "/replay-save");
   ASSERT_EQ(replay.exitCode, 0) << replay.err;
   EXPECT_EQ(json::parse(ReadAll(tmp + "/replay.json")), a);
 

@@ -211,8 +211,11 @@ const cases = [
     if (first.scene.name !== 'Logo') throw new Error(`starts in ${first.scene.name}, not the logo`);
     await inLevel(page);
   }],
-  ['a tap presses start', async ({ browser, url }) => {
+  ['a tap presses start, and the phone is told to swipe', async ({ browser, url }) => {
     const page = await open(browser, url);
+    await inLevel(page);
+    const hint = component(await dump(page), `${preGame}/PreGameTutorial`, 'Text').text;
+    if (hint !== 'Swipe to slide') throw new Error(`the pre-game hint says "${hint}"`);
     await started(page);
   }],
   ['a key slides the ball', async ({ browser, url }) => {
@@ -306,10 +309,42 @@ const cases = [
     await new Promise((r) => setTimeout(r, 300));
     if ((await vibrations()) !== before) throw new Error('a stop vibrated with the sound off');
   }],
-  ['the next button wins the level and the save survives a reload', async ({ browser, url }) => {
+  ['game time stands until the first press and behind the rotate note', async ({ browser, url }) => {
+    const page = await open(browser, url);
+    await inLevel(page);
+    const time = async () => (await dump(page)).time;
+    const still = async (what) => {
+      const t = await time();
+      await new Promise((r) => setTimeout(r, 600));
+      if ((await time()) !== t) throw new Error(`game time ran ${what}`);
+    };
+    await still('before the first press');
+    await started(page);
+    await waitFor('game time to run', async () => (await time()) > 0, 10);
+    // Turned on its side, the phone shows the rotate note over the game: time stands again.
+    await page.setViewport({ ...phone, width: phone.height, height: phone.width, isLandscape: true });
+    await waitFor('the rotate note', () => page.evaluate(
+      () => getComputedStyle(document.getElementById('portrait')).display !== 'none'), 10);
+    await new Promise((r) => setTimeout(r, 200));
+    await still('behind the rotate note');
+    await page.setViewport(phone);
+    const t = await time();
+    await waitFor('game time to run again upright', async () => (await time()) > t, 10);
+  }],
+  ['level 1 won by its slides shows its won panel, whose next button loads level 2, and the save survives a reload', async ({ browser, url }) => {
     const page = await open(browser, url);
     await started(page);
-    // The level-end panel's next button, where the page draws it.
+    const atRest = async () => !component(await dump(page), 'Player', 'PlayerController').isMoving;
+    await waitFor('the ball at rest', atRest, 10);
+    await page.keyboard.press('KeyD');
+    await waitFor('the first slide', async () => playerCell(await dump(page))[0] === 5, 10);
+    await waitFor('the ball at rest', atRest, 10);
+    await page.keyboard.press('KeyW');
+    // The won panel shows; Next is offered only once it has been up for 1.5 s.
+    const panel = () => dump(page).then((d) => component(d,
+      'GameCanvas/InGameCanvas/NonRestricted/LevelEndPanel', 'LevelResultPanel'));
+    await waitFor('the won panel', async () => (await panel()).shown === 'won', 10);
+    await waitFor('Next offered', async () => (await panel()).waitingForTap, 10);
     const next = 'GameCanvas/InGameCanvas/NonRestricted/LevelEndPanel/NextButton';
     const spot = buttonCentre(await dump(page), next);
     await touch(page, [{ x: spot[0], y: spot[1] }]);

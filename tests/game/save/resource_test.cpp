@@ -11,6 +11,8 @@
 #include "engine/io/data_loader.hpp"
 #include "engine/io/settings.hpp"
 #include "engine/io/type_registry.hpp"
+#include "game/game_types.hpp"
+#include "game/progress/level_results.hpp"
 #include "game/save/encryption.hpp"
 #include "tests/game/save/save_fixture.hpp"
 
@@ -260,8 +262,7 @@ TEST_F(SaveFixture, TheFuzzCorpusHoldsTheRealPayloadOfEverySaveAsset) {
   std::ifstream index(save_test::SourceDir() + "/data/assets.json");
   const auto files = nlohmann::json::parse(index)["assets"];
   engine::TypeRegistry registry;
-  engine::RegisterEngineTypes(registry);
-  hopfill::RegisterSaveTypes(registry);
+  hopfill::RegisterGameTypes(registry);  // every asset type the game loads
   engine::DataLoader loader(world_.Engine(), registry, save_test::SourceDir() + "/data");
   const std::string corpus = save_test::SourceDir() + "/fuzz/corpus/fuzz_save_payload/";
   int saveAssets = 0;
@@ -273,6 +274,7 @@ TEST_F(SaveFixture, TheFuzzCorpusHoldsTheRealPayloadOfEverySaveAsset) {
     // What the store saves for the authored value is what the fuzzer starts from.
     if (auto* r = dynamic_cast<Resource*>(asset)) r->SetAmount(r->Amount());
     if (auto* l = dynamic_cast<LevelProgression*>(asset)) l->SetCurrentLevel(l->CurrentLevel());
+    if (auto* r = dynamic_cast<hopfill::LevelResults*>(asset)) r->Clear();  // none won yet
     const std::string plain = dir_ + "/payload";
     hopfill::Encryption::DecryptFile(asset->FilePath(), plain, save_test::kPass);
     EXPECT_EQ(save_test::ReadAll(corpus + asset->AssetName() + "_authored"), save_test::ReadAll(plain))
