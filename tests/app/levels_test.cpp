@@ -482,7 +482,8 @@ TEST_F(Levels, TheSceneListCyclesThroughTheFortyEightLevels) {
   for (const auto& [level, scene] : levelToScene) {
     SCOPED_TRACE("level " + std::to_string(level));
     fs::remove_all(tmp + "/config");
-    ASSERT_EQ(Run({"--level", std::to_string(level), "--scene-index", "1", "--frames", "60", "--dump",
+    // 0.5 s of the loading scene, then the background load: a few objects a frame.
+    ASSERT_EQ(Run({"--level", std::to_string(level), "--scene-index", "1", "--frames", "120", "--dump",
                    tmp + "/dump.json"}),
               0)
         << lastErr;
