@@ -14,9 +14,9 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
-#include "engine/io/data_loader.hpp"
+#include "engine/data/data_loader.hpp"
 #include "engine/io/paths.hpp"
-#include "engine/io/type_registry.hpp"
+#include "engine/data/type_registry.hpp"
 #include "game/game_types.hpp"
 
 #ifndef HOPFILL_SOURCE_DATA

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/io/json_reader.hpp"
+#include "engine/data/json_reader.hpp"
 #include "engine/io/texture.hpp"
 #include "game/board/map_generation.hpp"
 #include "game/board/palette.hpp"

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "engine/core/log.hpp"
-#include "engine/io/json_reader.hpp"
+#include "engine/data/json_reader.hpp"
 #include "engine/io/paths.hpp"
 #include "game/tools/level_check.hpp"
 #include "tests/common/test_world.hpp"

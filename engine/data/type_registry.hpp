@@ -752,9 +752,4 @@ bool ComponentNameIsA(const TypeRegistry& registry, const std::string& name) {
                                [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
 }
 
-/// Registers the engine's own authored types: Renderer (mesh, material colour), Camera and
-/// RectTransform. Object placement (position, rotation, scale) is part of every object in a
-/// scene file, not a component.
-void RegisterEngineTypes(TypeRegistry& registry);
-
 }  // namespace engine
