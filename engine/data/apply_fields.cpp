@@ -10,13 +10,6 @@
 
 namespace engine {
 
-namespace fs = std::filesystem;
-using loader_detail::JoinPath;
-using loader_detail::Quoted;
-using loader_detail::ReadText;
-using loader_detail::RequireKnownKeys;
-using loader_detail::ShowRawNumbers;
-
 void DataLoader::ApplyChecked(const TypeInfo& type, void* live, void* scratch, const Json& fields) {
   BuildResolver resolver(*this, &engine_->ActiveScene(), nullptr, "");
   // A dry run into a scratch instance first, so a value that fails leaves the live one whole.

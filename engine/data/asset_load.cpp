@@ -16,11 +16,6 @@
 namespace engine {
 
 namespace fs = std::filesystem;
-using loader_detail::JoinPath;
-using loader_detail::Quoted;
-using loader_detail::ReadText;
-using loader_detail::RequireKnownKeys;
-using loader_detail::ShowRawNumbers;
 
 std::shared_ptr<const ObjectTemplate> DataLoader::LoadTemplate(const std::string& file) {
   if (auto it = templates_.find(file); it != templates_.end()) return it->second;

@@ -50,8 +50,6 @@ void ShowRawNumbers(ReadContext& ctx, const std::string& text) {
 
 }  // namespace loader_detail
 
-using loader_detail::Quoted;
-
 DataLoader::DataLoader(Engine& engine, const TypeRegistry& registry, std::string dataDir)
     : engine_(&engine),
       registry_(&registry),

@@ -36,6 +36,12 @@ void ShowRawNumbers(ReadContext& ctx, const std::string& text);
 
 }  // namespace loader_detail
 
+using loader_detail::JoinPath;
+using loader_detail::Quoted;
+using loader_detail::ReadText;
+using loader_detail::RequireKnownKeys;
+using loader_detail::ShowRawNumbers;
+
 // ---- what a file declares, for checking references before anything is built ---------------
 
 struct DataLoader::Declared {

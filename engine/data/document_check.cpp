@@ -12,13 +12,6 @@
 
 namespace engine {
 
-namespace fs = std::filesystem;
-using loader_detail::JoinPath;
-using loader_detail::Quoted;
-using loader_detail::ReadText;
-using loader_detail::RequireKnownKeys;
-using loader_detail::ShowRawNumbers;
-
 namespace {
 
 const char* const kObjectKeys[] = {"name",  "active",     "position", "rotation",

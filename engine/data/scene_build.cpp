@@ -18,11 +18,6 @@
 namespace engine {
 
 namespace fs = std::filesystem;
-using loader_detail::JoinPath;
-using loader_detail::Quoted;
-using loader_detail::ReadText;
-using loader_detail::RequireKnownKeys;
-using loader_detail::ShowRawNumbers;
 
 std::vector<SceneEntry> DataLoader::LoadSceneList(const std::string& file) {
   std::string text;

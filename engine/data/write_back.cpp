@@ -16,13 +16,6 @@
 
 namespace engine {
 
-namespace fs = std::filesystem;
-using loader_detail::JoinPath;
-using loader_detail::Quoted;
-using loader_detail::ReadText;
-using loader_detail::RequireKnownKeys;
-using loader_detail::ShowRawNumbers;
-
 namespace {
 
 std::vector<std::string> SplitPath(const std::string& path) {
