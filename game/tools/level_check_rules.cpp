@@ -20,7 +20,6 @@ namespace hopfill {
 
 namespace {
 
-constexpr std::int32_t kWall = static_cast<std::int32_t>(MapGeneration::ColorID::black);
 constexpr std::int32_t kRed = static_cast<std::int32_t>(MapGeneration::ColorID::red);
 
 const char* KindName(std::int32_t kind) {
@@ -247,7 +246,7 @@ void SceneRules::CheckRoute(const RecordedPlayer& p, const Board& board) {
       if (!kind) {
         Report(p, "recordedStages", at,
                fmt::format("step {} of stage {}, {}, is on a hole of the map", k, s, Cell(v)));
-      } else if (*kind == kWall) {
+      } else if (*kind == kWallKind) {
         Report(p, "recordedStages", at,
                fmt::format("step {} of stage {}, {}, is on a wall: {} would walk through it and "
                            "paint it",
