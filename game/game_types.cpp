@@ -1,5 +1,6 @@
 #include "game/game_types.hpp"
 
+#include "engine/engine_types.hpp"
 #include "game/audio/audio_types.hpp"
 #include "game/board/board_types.hpp"
 #include "game/flow/flow_types.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // The one place that registers every type the game's data files can name. Each subsystem has its
 // own register function (RegisterBoardTypes, RegisterSaveTypes, ...) and adds one call here.
-#include "engine/io/type_registry.hpp"
+#include "engine/data/type_registry.hpp"
 
 namespace hopfill {
 

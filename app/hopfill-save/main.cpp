@@ -23,10 +23,11 @@
 #include <memory>
 #include <system_error>
 
+#include "engine/engine_types.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
-#include "engine/io/data_loader.hpp"
-#include "engine/io/json_reader.hpp"
+#include "engine/data/data_loader.hpp"
+#include "engine/data/json_reader.hpp"
 #include "engine/io/paths.hpp"
 #include "game/save/encryption.hpp"
 #include "game/save/pass_phrase.hpp"

@@ -6,7 +6,7 @@
 
 #include "app/hopfill/options.hpp"
 #include "engine/core/log.hpp"
-#include "engine/io/data_loader.hpp"
+#include "engine/data/data_loader.hpp"
 #include "game/tools/level_check.hpp"
 
 namespace hopfill::app {

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "engine/core/log.hpp"
-#include "engine/io/data_loader.hpp"
+#include "engine/data/data_loader.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/io/replacing_file.hpp"
 #include "game/save/pass_phrase.hpp"

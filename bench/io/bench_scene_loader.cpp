@@ -9,8 +9,8 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
-#include "engine/io/data_loader.hpp"
-#include "engine/io/json_reader.hpp"
+#include "engine/data/data_loader.hpp"
+#include "engine/data/json_reader.hpp"
 
 namespace {
 

@@ -25,13 +25,21 @@ namespace {
 
 const std::string kPass = "Benchmark pass phrase, forty-four characters";
 
-void BM_Pbkdf2(benchmark::State& state) {
+/// One key derivation from a new salt, as every save makes.
+struct FreshKey {
   hopfill::ContainerBlock salt{};
   hopfill::ContainerKey key{};
-  for (auto _ : state) {
+  void Derive() {
     hopfill::Encryption::GenerateRandomBytes(salt);
     hopfill::Encryption::DeriveContainerKey(kPass, salt, key);
     benchmark::DoNotOptimize(key);
+  }
+};
+
+void BM_Pbkdf2(benchmark::State& state) {
+  FreshKey fresh;
+  for (auto _ : state) {
+    fresh.Derive();
   }
 }
 BENCHMARK(BM_Pbkdf2)->Unit(benchmark::kMicrosecond);
@@ -50,12 +58,9 @@ void BM_Pbkdf2AndDurableReplace(benchmark::State& state) {
   const std::string target = (dir / "baseline").string(), side = (dir / "baseline.new").string();
   const std::size_t size = hopfill::Encryption::ContainerSize(4);
   std::vector<std::uint8_t> bytes(size, 0x5A);
-  hopfill::ContainerBlock salt{};
-  hopfill::ContainerKey key{};
+  FreshKey fresh;
   for (auto _ : state) {
-    hopfill::Encryption::GenerateRandomBytes(salt);
-    hopfill::Encryption::DeriveContainerKey(kPass, salt, key);
-    benchmark::DoNotOptimize(key);
+    fresh.Derive();
     const int fd = ::open(side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 || ::write(fd, bytes.data(), size) != static_cast<ssize_t>(size) ||
         ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(side.c_str(), target.c_str()) != 0) {

@@ -11,7 +11,7 @@
 #endif
 #include <set>
 
-#include "engine/io/json_reader.hpp"
+#include "engine/data/json_reader.hpp"
 
 namespace engine {
 namespace {

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "engine/core/engine.hpp"
-#include "engine/io/data_loader.hpp"
-#include "engine/io/type_registry.hpp"
+#include "engine/data/data_loader.hpp"
+#include "engine/data/type_registry.hpp"
 
 namespace engine::inspector {
 

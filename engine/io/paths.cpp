@@ -114,9 +114,9 @@ std::string Choose(std::optional<std::string> Overrides::*flag, const char* vari
   return fallback;
 }
 
-std::string ErrnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
-
 }  // namespace
+
+std::string ErrnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
 
 #ifdef __EMSCRIPTEN__
 // The page's folders (web/hopfill.js): the preloaded data and the IndexedDB-backed mount.

@@ -49,6 +49,9 @@ class Paths {
 [[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view content,
                                        std::string& error, unsigned mode = 0600);
 
+/// What a system call's error number means, in words ("No space left on device").
+[[nodiscard]] std::string ErrnoText(int err);
+
 /// Follows `path` through symbolic links, link by link (each relative to the folder of the link),
 /// to what they finally name, which need not exist yet: a link to a link to a missing file gives
 /// the missing file. Nullopt, with `error`, for a loop or an unreadable link.

@@ -17,8 +17,6 @@
 namespace engine {
 namespace {
 
-std::string ErrnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
-
 /// Writes all of `content` to `fd`, retrying short writes and interrupts.
 bool WriteAll(int fd, std::string_view content) {
   std::size_t done = 0;

@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "engine/core/log.hpp"
-#include "engine/io/json_reader.hpp"
+#include "engine/data/json_reader.hpp"
 #include "engine/io/paths.hpp"
 
 namespace engine {

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/io/type_registry.hpp"
+#include "engine/data/type_registry.hpp"
 
 #include <cstdint>
 

@@ -59,4 +59,7 @@ class MapGeneration : public engine::Component {
   void PlacePlayer(int x, int y);
 };
 
+/// A wall's kind as the tile grids hold it (Tile::ID).
+inline constexpr std::int32_t kWallKind = static_cast<std::int32_t>(MapGeneration::ColorID::black);
+
 }  // namespace hopfill

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/io/data_loader.hpp"
-#include "engine/io/json_splice.hpp"
+#include "engine/data/data_loader.hpp"
+#include "engine/data/json_splice.hpp"
 #include "engine/io/paths.hpp"
 #include "game/movers/recorded_player.hpp"
 

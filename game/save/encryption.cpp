@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/save/openssl_handles.hpp"
 #include "game/save/save_files.hpp"
 
 namespace hopfill {
@@ -28,15 +29,6 @@ constexpr std::uint64_t kParallelFrom = std::numeric_limits<std::uint64_t>::max(
 #else
 constexpr std::uint64_t kParallelFrom = 4 * kBuffer;
 #endif
-
-struct CipherFree {
-  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
-};
-struct DigestFree {
-  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherFree>;
-using DigestCtx = std::unique_ptr<EVP_MD_CTX, DigestFree>;
 
 /// A heap buffer that is wiped before it is freed: it held plaintext.
 class WipedBuffer {

@@ -4,7 +4,7 @@
 
 #include "engine/input/input_state.hpp"
 #include "engine/io/settings.hpp"
-#include "engine/io/type_registry.hpp"
+#include "engine/data/type_registry.hpp"
 
 namespace hopfill {
 

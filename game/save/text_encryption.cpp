@@ -8,14 +8,11 @@
 #include <vector>
 
 #include "game/save/encryption.hpp"
+#include "game/save/openssl_handles.hpp"
 
 namespace hopfill {
 namespace {
 
-struct CipherFree {
-  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
-};
-using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherFree>;
 
 /// Two-key TripleDES-ECB with PKCS#7 under MD5 of the key text.
 CipherCtx GetCryptoProvider(std::string_view keyStr, bool encrypt) {

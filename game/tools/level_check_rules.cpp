@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/io/json_reader.hpp"
+#include "engine/data/json_reader.hpp"
 #include "engine/io/texture.hpp"
 #include "game/board/map_generation.hpp"
 #include "game/board/palette.hpp"
@@ -22,7 +22,6 @@ namespace hopfill {
 
 namespace {
 
-constexpr std::int32_t kWall = static_cast<std::int32_t>(MapGeneration::ColorID::black);
 constexpr std::int32_t kRed = static_cast<std::int32_t>(MapGeneration::ColorID::red);
 
 std::vector<std::string> SplitPath(const std::string& path) {
@@ -233,7 +232,7 @@ void SceneRules::CheckRoute(const RecordedPlayer& p, const Board& board) {
       if (!kind) {
         Report(p, "recordedStages", at,
                fmt::format("step {} of stage {}, {}, is on a hole of the map", k, s, Cell(v)));
-      } else if (*kind == kWall) {
+      } else if (*kind == kWallKind) {
         Report(p, "recordedStages", at,
                fmt::format("step {} of stage {}, {}, is on a wall: {} would walk through it and "
                            "paint it",

@@ -8,8 +8,8 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/engine.hpp"
-#include "engine/io/data_loader.hpp"
-#include "engine/io/type_registry.hpp"
+#include "engine/data/data_loader.hpp"
+#include "engine/data/type_registry.hpp"
 
 namespace hopfill {
 

@@ -13,7 +13,6 @@
 namespace hopfill {
 
 namespace {
-constexpr std::int32_t kWall = static_cast<std::int32_t>(MapGeneration::ColorID::black);
 constexpr std::int32_t kWallCount = 909;
 constexpr std::int32_t kAlreadyColoured = 404;
 }  // namespace
@@ -79,7 +78,7 @@ bool ScanlineFill::CheckIfTileFillable(const Tile* T) {
     return false;
   }
   const std::int32_t C = colorIDToCheck;
-  if (T->ID == kWall) {
+  if (T->ID == kWallKind) {
     neighborCount = kWallCount;
     return false;
   }
@@ -99,7 +98,7 @@ bool ScanlineFill::CheckIfTileFillable(const Tile* T) {
 
   int walls = 0, coloured = 0;
   for (const Tile* n : {B, L}) {
-    if (n->ID == kWall) {
+    if (n->ID == kWallKind) {
       ++walls;
     } else if (n->ID == C) {
       ++coloured;
@@ -110,7 +109,7 @@ bool ScanlineFill::CheckIfTileFillable(const Tile* T) {
   const auto upLeftClosed = [&]() -> std::optional<bool> {
     const Tile* U = tiles->At(X - 1, Y + 1);
     if (!U) return std::nullopt;
-    return U->ID == C || U->ID == kWall;
+    return U->ID == C || U->ID == kWallKind;
   };
   const auto unreadable = [&]() {
     ++unreadable_;
@@ -128,7 +127,7 @@ bool ScanlineFill::CheckIfTileFillable(const Tile* T) {
       for (int y = Y + 1; y < height; ++y) {
         const Tile* up = tiles->At(X - 1, y);
         if (!up) return unreadable();
-        if (up->ID != kWall) return up->ID == C;
+        if (up->ID != kWallKind) return up->ID == C;
       }
       return false;
     }

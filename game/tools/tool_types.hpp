@@ -1,6 +1,6 @@
 #pragma once
 // The level-design tools' authored types: ScanlineFill and FakeFill.
-#include "engine/io/type_registry.hpp"
+#include "engine/data/type_registry.hpp"
 
 namespace hopfill {
 

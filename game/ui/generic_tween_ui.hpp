@@ -10,7 +10,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
-#include "engine/io/type_registry.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/tween/ease.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/rect_transform.hpp"

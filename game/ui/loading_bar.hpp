@@ -4,7 +4,7 @@
 // fill's right anchor), and writes the percentage into an optional label.
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
-#include "engine/io/type_registry.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
 

@@ -23,7 +23,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
-#include "engine/io/type_registry.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/graphic.hpp"
 

@@ -10,12 +10,13 @@
 #include <sstream>
 #include <string>
 
+#include "engine/engine_types.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/inspector/inspector.hpp"
-#include "engine/io/data_loader.hpp"
-#include "engine/io/type_registry.hpp"
+#include "engine/data/data_loader.hpp"
+#include "engine/data/type_registry.hpp"
 #include "tests/common/test_world.hpp"
 
 namespace inspector_test {

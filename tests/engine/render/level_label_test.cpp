@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/io/data_loader.hpp"
+#include "engine/data/data_loader.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/io/settings.hpp"
 #include "engine/ui/canvas.hpp"

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "engine/io/data_loader.hpp"
+#include "engine/engine_types.hpp"
+#include "engine/data/data_loader.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/click_actions.hpp"
 #include "tests/common/test_world.hpp"

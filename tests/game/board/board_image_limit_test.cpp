@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/data_loader.hpp"
+#include "engine/data/data_loader.hpp"
 #include "engine/io/png.hpp"
 #include "game/board/board_types.hpp"
 #include "game/game_types.hpp"

@@ -125,7 +125,7 @@ TEST(TileObjectGrid, ADestroyedTileObjectIsAbsentAndGridsMayGoFirst) {
 #include <functional>
 #include <tuple>
 
-#include "engine/io/data_loader.hpp"
+#include "engine/data/data_loader.hpp"
 #include "game/game_types.hpp"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/data_loader.hpp"
-#include "engine/io/type_registry.hpp"
+#include "engine/data/data_loader.hpp"
+#include "engine/data/type_registry.hpp"
 #include "game/game_types.hpp"
 #include "tests/common/test_world.hpp"
 

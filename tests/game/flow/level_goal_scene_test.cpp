@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/io/data_loader.hpp"
+#include "engine/data/data_loader.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/io/settings.hpp"
-#include "engine/io/type_registry.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/ui/button.hpp"
 #include "game/flow/event_manager.hpp"
 #include "game/flow/level_goal.hpp"

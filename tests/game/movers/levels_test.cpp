@@ -1,7 +1,7 @@
 // The shipped levels, loaded from data/ as the game loads them and played headless.
 #include <gtest/gtest.h>
 
-#include "engine/io/data_loader.hpp"
+#include "engine/data/data_loader.hpp"
 #include "game/board/map_generation.hpp"
 #include "game/board/tile_manager.hpp"
 #include "game/board/tile_object.hpp"

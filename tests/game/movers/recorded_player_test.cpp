@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/io/data_loader.hpp"
+#include "engine/data/data_loader.hpp"
 #include "engine/io/png.hpp"
 #include "game/game_types.hpp"
 #include "game/movers/lerp_follower.hpp"

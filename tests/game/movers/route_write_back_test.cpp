@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/io/data_loader.hpp"
+#include "engine/data/data_loader.hpp"
 #include "engine/io/png.hpp"
 #include "game/game_types.hpp"
 #include "game/movers/recorded_player.hpp"

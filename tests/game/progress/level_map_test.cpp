@@ -13,10 +13,10 @@
 
 #include "engine/core/scene_object.hpp"
 #include "engine/core/time.hpp"
-#include "engine/io/data_loader.hpp"
+#include "engine/data/data_loader.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/io/settings.hpp"
-#include "engine/io/type_registry.hpp"
+#include "engine/data/type_registry.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"

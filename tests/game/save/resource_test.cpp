@@ -7,10 +7,11 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/engine_types.hpp"
 #include "engine/core/scene_object.hpp"
-#include "engine/io/data_loader.hpp"
+#include "engine/data/data_loader.hpp"
 #include "engine/io/settings.hpp"
-#include "engine/io/type_registry.hpp"
+#include "engine/data/type_registry.hpp"
 #include "game/game_types.hpp"
 #include "game/progress/level_results.hpp"
 #include "game/save/encryption.hpp"

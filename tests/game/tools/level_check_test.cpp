@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "engine/core/log.hpp"
-#include "engine/io/data_loader.hpp"
-#include "engine/io/json_reader.hpp"
+#include "engine/data/data_loader.hpp"
+#include "engine/data/json_reader.hpp"
 #include "engine/io/paths.hpp"
 #include "game/game_types.hpp"
 #include "game/tools/level_check.hpp"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/io/state_dump.hpp"
+#include "engine/data/state_dump.hpp"
 #include "engine/io/texture.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "game/ui/loading_bar.hpp"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/core/scene_object.hpp"
-#include "engine/io/data_loader.hpp"
+#include "engine/data/data_loader.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/io/settings.hpp"
 #include "engine/ui/button.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/io/json_reader.hpp"
+#include "engine/data/json_reader.hpp"
 #include "engine/io/settings.hpp"
 #include "game/flow/event_manager.hpp"
 #include "game/save/resource.hpp"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/io/data_loader.hpp"
+#include "engine/data/data_loader.hpp"
 #include "engine/io/paths.hpp"
-#include "engine/io/type_registry.hpp"
+#include "engine/data/type_registry.hpp"
 #include "game/game_types.hpp"
 #include "tests/common/test_world.hpp"
 

@@ -1,4 +1,4 @@
-#include "engine/io/json_splice.hpp"
+#include "engine/data/json_splice.hpp"
 
 #include <gtest/gtest.h>
 

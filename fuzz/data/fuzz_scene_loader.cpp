@@ -12,8 +12,8 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
-#include "engine/io/data_loader.hpp"
-#include "engine/io/state_dump.hpp"
+#include "engine/data/data_loader.hpp"
+#include "engine/data/state_dump.hpp"
 #include "engine/io/texture.hpp"
 #include "game/game_types.hpp"
 

@@ -1,4 +1,4 @@
-#include "engine/io/json_reader.hpp"
+#include "engine/data/json_reader.hpp"
 
 #include <fmt/format.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/io/paths.hpp"
-#include "engine/io/type_registry.hpp"
+#include "engine/data/type_registry.hpp"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/io/live_edit.hpp"
+#include "engine/data/live_edit.hpp"
 
 #include <fmt/format.h>
 

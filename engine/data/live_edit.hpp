@@ -19,7 +19,7 @@
 #include <string>
 
 #include "engine/core/engine.hpp"
-#include "engine/io/data_loader.hpp"
+#include "engine/data/data_loader.hpp"
 
 namespace engine {
 

@@ -1,11 +1,12 @@
-#include "engine/io/type_registry.hpp"
+#include "engine/data/type_registry.hpp"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "engine/engine_types.hpp"
 #include "engine/core/renderer.hpp"
-#include "tests/engine/io/sample_types.hpp"
+#include "tests/engine/data/sample_types.hpp"
 
 namespace {
 

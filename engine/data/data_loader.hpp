@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "engine/core/engine.hpp"
-#include "engine/io/json_reader.hpp"
-#include "engine/io/type_registry.hpp"
+#include "engine/data/json_reader.hpp"
+#include "engine/data/type_registry.hpp"
 
 namespace engine {
 

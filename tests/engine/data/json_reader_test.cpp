@@ -1,4 +1,4 @@
-#include "engine/io/json_reader.hpp"
+#include "engine/data/json_reader.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/io/state_dump.hpp"
+#include "engine/data/state_dump.hpp"
 
 #include <cxxabi.h>
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/core/engine.hpp"
-#include "engine/io/type_registry.hpp"
+#include "engine/data/type_registry.hpp"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/io/data_loader.hpp"
+#include "engine/data/data_loader.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,10 +9,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/engine_types.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/io/texture.hpp"
 #include "tests/common/test_world.hpp"
-#include "tests/engine/io/sample_types.hpp"
+#include "tests/engine/data/sample_types.hpp"
 
 namespace {
 
