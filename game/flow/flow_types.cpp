@@ -73,12 +73,12 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
       .Field("markerColor", &LevelGoal::markerColor)
       .Field("player", &LevelGoal::player)
       .Field("resultPanel", &LevelGoal::resultPanel)
-      .ReadOnly("state", [](const LevelGoal& g, engine::WriteContext& c) {
-        return engine::FieldCodec<LevelGoalState>::Write(g.State(), c);
-      })
-      .ReadOnly("reason", [](const LevelGoal& g, engine::WriteContext&) {
-        return engine::Json(g.Reason());
-      });
+      .ReadOnly("state",
+                [](const LevelGoal& g, engine::WriteContext& c) {
+                  return engine::FieldCodec<LevelGoalState>::Write(g.State(), c);
+                })
+      .ReadOnly("reason",
+                [](const LevelGoal& g, engine::WriteContext&) { return engine::Json(g.Reason()); });
 
   r.RegisterComponent<MoveCounter>("MoveCounter")
       .Field("label", &MoveCounter::label)
