@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "engine/io/json_reader.hpp"
 #include "engine/io/settings.hpp"
 #include "game/flow/event_manager.hpp"
@@ -58,6 +61,12 @@ TEST_F(UiFixture, TheNextLevelButtonPressedTwiceAdvancesTwiceAndTheLoseButtonKee
   EXPECT_TRUE(Get<engine::Button>(ui_test::kLoseLevelButton).Click());
   EXPECT_EQ(StoredLevel(), 3);
   EXPECT_EQ(probe.sceneEnds, 3);
+
+  // At the last 32-bit level the next button stores that level again, never a negative one.
+  const int last = std::numeric_limits<std::int32_t>::max();
+  engine::Settings::SetInt("CurrentLevel", last);
+  EXPECT_TRUE(next.Click());
+  EXPECT_EQ(StoredLevel(), last);
 }
 
 TEST_F(UiFixture, APanelListenerOnTheManagersButtonsIsLostToItsClearing) {
