@@ -90,9 +90,13 @@ TEST_F(UiFixture, APanelListenerOnTheManagersButtonsIsLostToItsClearing) {
 
   auto& next = Get<engine::Button>(ui_test::kNextLevelButton);
   EXPECT_EQ(next.OnClick().ListenerCount(), 1);
-  EXPECT_TRUE(next.Click());
-  EXPECT_EQ(probe.wins, 0) << "the panel's next action would have raised OnWin";
-  EXPECT_TRUE(next.Interactable()) << "the panel's next action would have locked the button";
+  // Pressed in a frame, as a press is: the scene end's load waits for the frame's end.
+  InNextFrame([&] {
+    EXPECT_TRUE(next.Click());
+    EXPECT_EQ(probe.wins, 0) << "the panel's next action would have raised OnWin";
+    EXPECT_TRUE(next.Interactable()) << "the panel's next action would have locked the button";
+  });
+  W().Step();
   EXPECT_EQ(StoredLevel(), 2);
   EXPECT_EQ(probe.sceneEnds, 1);
 
@@ -100,7 +104,8 @@ TEST_F(UiFixture, APanelListenerOnTheManagersButtonsIsLostToItsClearing) {
   W().Step();
   At(ui_test::kInGame + "/Restricted/EndGame/LoseGroup").SetActive(true);
   auto& lose = Get<engine::Button>(ui_test::kLoseLevelButton);
-  EXPECT_TRUE(lose.Click());
+  InNextFrame([&] { EXPECT_TRUE(lose.Click()); });
+  W().Step();
   EXPECT_EQ(probe.loses, 0) << "the panel's retry action would have raised OnLose";
   EXPECT_EQ(probe.sceneEnds, 2);
   EXPECT_EQ(StoredLevel(), 2);
