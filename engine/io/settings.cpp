@@ -85,8 +85,9 @@ void EnsureLoaded(Store& s) {
   if (!ReadRegularFile(s.file, text, reason, kMaxDataFileBytes, &missing)) {
     if (missing) return;  // a first run
     s.blockedReason = "it exists but cannot be read";
-    Log::Error("Cannot read settings file {} ({}); starting with no settings and not saving over it",
-               s.file, reason);
+    Log::Error(
+        "Cannot read settings file {} ({}); starting with no settings and not saving over it",
+        s.file, reason);
     return;
   }
   std::map<std::string, Value> parsed;
@@ -132,7 +133,8 @@ std::string WriteStore(Store& s) {
     return "Cannot save settings to " + s.file + ": its folder cannot be created (" + why + ")";
   }
   std::string error;
-  if (!WriteFileAtomically(s.file, doc.dump(2) + "\n", error)) return "Cannot save settings: " + error;
+  if (!WriteFileAtomically(s.file, doc.dump(2) + "\n", error))
+    return "Cannot save settings: " + error;
   return {};
 }
 
@@ -216,7 +218,8 @@ bool Settings::SaveChanges() {
   }
   if (!s.failureReported) {
     s.failureReported = true;
-    Log::Error("{}; the game goes on, and the settings are written again at the next change", error);
+    Log::Error("{}; the game goes on, and the settings are written again at the next change",
+               error);
   }
   return false;
 }

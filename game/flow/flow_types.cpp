@@ -76,12 +76,12 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
       .Field("player", &LevelGoal::player)
       .Property("par", &LevelGoal::Par, &LevelGoal::SetPar)
       .Field("resultPanel", &LevelGoal::resultPanel)
-      .ReadOnly("state", [](const LevelGoal& g, engine::WriteContext& c) {
-        return engine::FieldCodec<LevelGoalState>::Write(g.State(), c);
-      })
-      .ReadOnly("reason", [](const LevelGoal& g, engine::WriteContext&) {
-        return engine::Json(g.Reason());
-      });
+      .ReadOnly("state",
+                [](const LevelGoal& g, engine::WriteContext& c) {
+                  return engine::FieldCodec<LevelGoalState>::Write(g.State(), c);
+                })
+      .ReadOnly("reason",
+                [](const LevelGoal& g, engine::WriteContext&) { return engine::Json(g.Reason()); });
 
   r.RegisterComponent<GoalHint>("GoalHint");
   r.RegisterComponent<GoalMarker>("GoalMarker")

@@ -116,9 +116,10 @@ engine::Routine LevelGoal::ShowAfterPause() {
   co_await engine::WaitForSeconds{pause};
   if (!resultPanel) resultPanel = engine::Engine::Current().FindObjectOfType<LevelResultPanel>();
   if (!resultPanel) {
-    engine::Log::Warning("LevelGoal on {}: no result panel in the scene, so the result ({}) is not "
-                         "shown",
-                         Transform().Path(), state_ == LevelGoalState::won ? "won" : reason_);
+    engine::Log::Warning(
+        "LevelGoal on {}: no result panel in the scene, so the result ({}) is not "
+        "shown",
+        Transform().Path(), state_ == LevelGoalState::won ? "won" : reason_);
     co_return;
   }
   if (state_ == LevelGoalState::won) {

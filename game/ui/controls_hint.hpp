@@ -16,7 +16,7 @@ namespace hopfill {
 
 class ControlsHint : public engine::Component {
  public:
-  engine::Ref<engine::Text> label;             // none: the Text of its own object
+  engine::Ref<engine::Text> label;              // none: the Text of its own object
   std::string keysText = "Slide with W A S D";  // = "Slide with W A S D"
   std::string touchText = "Swipe to slide";     // = "Swipe to slide"
 

@@ -27,15 +27,15 @@ class LevelResultPanel : public engine::Component {
   /// Real seconds a result stays up before its buttons take a tap.
   static constexpr float kDefaultMinimumSeconds = 1.5f;
 
-  engine::Ref<engine::SceneObject> wonPanel;   // shown on a win; expected to start hidden
-  engine::Ref<engine::Text> wonTitle;          // "Level 12 complete"
-  engine::Ref<engine::Text> wonMoves;          // "Moves: 5"
+  engine::Ref<engine::SceneObject> wonPanel;  // shown on a win; expected to start hidden
+  engine::Ref<engine::Text> wonTitle;         // "Level 12 complete"
+  engine::Ref<engine::Text> wonMoves;         // "Moves: 5"
   /// The level's best result, for whoever keeps one (par, stars); written empty here.
   engine::Ref<engine::Text> wonBest;
-  engine::Ref<engine::SceneObject> lostPanel;  // shown on a loss; expected to start hidden
-  engine::Ref<engine::Text> lostReason;        // "Caught by Blue's claim"
-  engine::Ref<engine::Button> nextButton;      // the level-end panel's; hidden until a win
-  engine::Ref<engine::Button> retryButton;     // the level-end panel's
+  engine::Ref<engine::SceneObject> lostPanel;     // shown on a loss; expected to start hidden
+  engine::Ref<engine::Text> lostReason;           // "Caught by Blue's claim"
+  engine::Ref<engine::Button> nextButton;         // the level-end panel's; hidden until a win
+  engine::Ref<engine::Button> retryButton;        // the level-end panel's
   float minimumSeconds = kDefaultMinimumSeconds;  // = 1.5
 
   void OnStart() override;

@@ -74,12 +74,12 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
       .Field("nextButton", &LevelResultPanel::nextButton)
       .Field("retryButton", &LevelResultPanel::retryButton)
       .Field("minimumSeconds", &LevelResultPanel::minimumSeconds)
-      .ReadOnly("shown", [](const LevelResultPanel& p, engine::WriteContext& c) {
-        return engine::FieldCodec<LevelResultShown>::Write(p.Shown(), c);
-      })
-      .ReadOnly("title", [](const LevelResultPanel& p, engine::WriteContext&) {
-        return engine::Json(p.Title());
-      })
+      .ReadOnly("shown",
+                [](const LevelResultPanel& p, engine::WriteContext& c) {
+                  return engine::FieldCodec<LevelResultShown>::Write(p.Shown(), c);
+                })
+      .ReadOnly("title", [](const LevelResultPanel& p,
+                            engine::WriteContext&) { return engine::Json(p.Title()); })
       .ReadOnly("waitingForTap", [](const LevelResultPanel& p, engine::WriteContext&) {
         return engine::Json(p.WaitingForTap());
       });

@@ -65,8 +65,8 @@ class PlayerFlow : public ::testing::Test {
   ~PlayerFlow() override { fs::remove_all(tmp); }
 
   std::vector<std::string> Args(std::vector<std::string> more, const std::string& config) const {
-    std::vector<std::string> args = {HOPFILL_EXE,   "--headless", "--no-watch", "--data", Data(),
-                                     "--save-dir",  tmp + "/save", "--config-dir", config};
+    std::vector<std::string> args = {HOPFILL_EXE,  "--headless",  "--no-watch",   "--data", Data(),
+                                     "--save-dir", tmp + "/save", "--config-dir", config};
     args.insert(args.end(), more.begin(), more.end());
     return args;
   }
@@ -156,9 +156,8 @@ TEST_F(PlayerFlow, ASettingsFileThatCannotBeWrittenIsSaidOnceAndTheGameGoesOn) {
   // once, however often it changes, while the game plays on into level 2.
   std::ofstream(tmp + "/not-a-folder") << "in the way";
   const std::string script = Script("win", WinLevelOne(240, true));
-  const app_test::RunResult r =
-      Play({"--scene-index", "2", "--input", script, "--dump", tmp + "/d.json"},
-           tmp + "/not-a-folder");
+  const app_test::RunResult r = Play(
+      {"--scene-index", "2", "--input", script, "--dump", tmp + "/d.json"}, tmp + "/not-a-folder");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   std::size_t lines = 0;
   for (std::size_t at = r.err.find("Cannot save settings"); at != std::string::npos;
@@ -174,13 +173,15 @@ TEST_F(PlayerFlow, ASceneFilePlayedAloneIsPlayedAgainOnRetryAndAfterAWin) {
   struct Case {
     const char* name;
     json script;
-    const char* state;       // the goal's decision in the scene played last
+    const char* state;  // the goal's decision in the scene played last
     const char* storedLevel;
-    int starts;              // level start lines: the scene was played this many times
+    int starts;  // level start lines: the scene was played this many times
   };
   const Case cases[] = {
-      {"retry", json{{"version", 1}, {"end_frame", 60},
-                     {"frames", json::array({Tap(1, kMiddle), Tap(20, kRetryAt)})}},
+      {"retry",
+       json{{"version", 1},
+            {"end_frame", 60},
+            {"frames", json::array({Tap(1, kMiddle), Tap(20, kRetryAt)})}},
        "playing", nullptr, 2},
       {"won", WinLevelOne(240, true), "playing", "2", 2},
       {"won, no tap", WinLevelOne(240, false), "won", nullptr, 1},

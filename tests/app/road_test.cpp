@@ -146,9 +146,9 @@ TEST_F(Road, LogoLoadingLevelOneNextLevelTwoRetryLevelTwoAgain) {
     // Level 1 is won by D then W at frame 161; the won panel comes 1 s later and offers Next
     // 1.5 s after that, by frame 311.
     json frames = json::array();
-    for (const json& part : {touch(130, anywhere), key(140, "d"), key(160, "w"),
-                             touch(330, At(next)), touch(350, anywhere), touch(370, At(retry)),
-                             touch(390, anywhere)}) {
+    for (const json& part :
+         {touch(130, anywhere), key(140, "d"), key(160, "w"), touch(330, At(next)),
+          touch(350, anywhere), touch(370, At(retry)), touch(390, anywhere)}) {
       for (const json& f : part) frames.push_back(f);
     }
     std::ofstream(tmp + "/road.json") << json{
@@ -178,8 +178,9 @@ TEST_F(Road, LogoLoadingLevelOneNextLevelTwoRetryLevelTwoAgain) {
     // The labels of the level being played, and the pre-game screen the last press hid.
     EXPECT_EQ(TextAt(d, "GameCanvas/InGameCanvas/Restricted/Level/LevelBadge/LevelNumber"), "#2");
     // The level is shown once: no second label that could contradict the badge.
-    EXPECT_EQ((*FindObject(d, "GameCanvas/InGameCanvas/Restricted/InGame/InGameProgress"))["active"],
-              false);
+    EXPECT_EQ(
+        (*FindObject(d, "GameCanvas/InGameCanvas/Restricted/InGame/InGameProgress"))["active"],
+        false);
     const json* preGame = FindObject(d, "GameCanvas/InGameCanvas/Restricted/PreGame");
     ASSERT_NE(preGame, nullptr);
     EXPECT_EQ((*preGame)["active"], false);

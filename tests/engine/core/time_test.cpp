@@ -50,12 +50,12 @@ TEST(Time, HoldsAreReasonsOfTheirOwnAndNoneReleasesAnotherOrTheScaleSet) {
   };
   const Step steps[] = {
       {Op::Hold, "pre-game", 0, 0.0f},
-      {Op::SetScale, "", 1, 0.0f},          // a screen showing the game again starts nothing
-      {Op::Hold, "pre-game", 0, 0.0f},      // held twice is held once...
+      {Op::SetScale, "", 1, 0.0f},      // a screen showing the game again starts nothing
+      {Op::Hold, "pre-game", 0, 0.0f},  // held twice is held once...
       {Op::Hold, "page hidden", 0, 0.0f},
-      {Op::Release, "pre-game", 0, 0.0f},   // ...and one release of it releases it
-      {Op::Release, "unknown", 0, 0.0f},    // a reason never held changes nothing
-      {Op::SetScale, "", 0, 0.0f},          // a screen covers the game
+      {Op::Release, "pre-game", 0, 0.0f},     // ...and one release of it releases it
+      {Op::Release, "unknown", 0, 0.0f},      // a reason never held changes nothing
+      {Op::SetScale, "", 0, 0.0f},            // a screen covers the game
       {Op::Release, "page hidden", 0, 0.0f},  // the release does not uncover it
       {Op::SetScale, "", 0.5f, 0.5f},
       {Op::Hold, "page hidden", 0, 0.0f},
@@ -64,9 +64,15 @@ TEST(Time, HoldsAreReasonsOfTheirOwnAndNoneReleasesAnotherOrTheScaleSet) {
   double expected = 0;
   for (const Step& s : steps) {
     switch (s.op) {
-      case Op::Hold: t.Hold(s.reason); break;
-      case Op::Release: t.Release(s.reason); break;
-      case Op::SetScale: t.SetScale(s.scale); break;
+      case Op::Hold:
+        t.Hold(s.reason);
+        break;
+      case Op::Release:
+        t.Release(s.reason);
+        break;
+      case Op::SetScale:
+        t.SetScale(s.scale);
+        break;
     }
     SCOPED_TRACE(std::string(s.reason) + " " + std::to_string(s.scale));
     EXPECT_EQ(t.Scale(), s.runsAt);

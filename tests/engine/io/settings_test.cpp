@@ -206,7 +206,8 @@ TEST_F(SettingsTest, SaveChangesWritesOnlyAChangeAndSaysOnceThatItCannot) {
     EXPECT_TRUE(Settings::SaveChanges()) << "no change since the failure: nothing to write";
   }
   int errors = 0;
-  for (const engine::LogLine& l : engine::Log::Lines()) errors += l.level == engine::LogLevel::Error;
+  for (const engine::LogLine& l : engine::Log::Lines())
+    errors += l.level == engine::LogLevel::Error;
   EXPECT_EQ(errors, 1);
   EXPECT_EQ(Settings::GetInt("CurrentLevel"), 7) << "the game goes on with the value";
   // Once the folder can be made again the next change is written.

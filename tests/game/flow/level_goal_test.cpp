@@ -148,8 +148,8 @@ TEST(LevelGoal, AClaimOrADeathFillOverTheBallLosesAndTheLostPanelSaysWhich) {
     bool death;
     const char* reason;
   };
-  for (const Case c : {Case{false, "Caught by Blue's claim"},
-                       Case{true, "Caught by a trail fading to white"}}) {
+  for (const Case c :
+       {Case{false, "Caught by Blue's claim"}, Case{true, "Caught by a trail fading to white"}}) {
     SCOPED_TRACE(c.reason);
     BoardWorld w(kFrame);
     w.AddBoard(board_test::MapImage({"R...."}));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "engine/data/json_reader.hpp"
 #include "engine/io/settings.hpp"
 #include "game/flow/event_manager.hpp"
@@ -58,6 +61,12 @@ TEST_F(UiFixture, TheNextLevelButtonPressedTwiceAdvancesTwiceAndTheLoseButtonKee
   EXPECT_TRUE(Get<engine::Button>(ui_test::kLoseLevelButton).Click());
   EXPECT_EQ(StoredLevel(), 3);
   EXPECT_EQ(probe.sceneEnds, 3);
+
+  // At the last 32-bit level the next button stores that level again, never a negative one.
+  const int last = std::numeric_limits<std::int32_t>::max();
+  engine::Settings::SetInt("CurrentLevel", last);
+  EXPECT_TRUE(next.Click());
+  EXPECT_EQ(StoredLevel(), last);
 }
 
 TEST_F(UiFixture, APanelListenerOnTheManagersButtonsIsLostToItsClearing) {
@@ -81,9 +90,13 @@ TEST_F(UiFixture, APanelListenerOnTheManagersButtonsIsLostToItsClearing) {
 
   auto& next = Get<engine::Button>(ui_test::kNextLevelButton);
   EXPECT_EQ(next.OnClick().ListenerCount(), 1);
-  EXPECT_TRUE(next.Click());
-  EXPECT_EQ(probe.wins, 0) << "the panel's next action would have raised OnWin";
-  EXPECT_TRUE(next.Interactable()) << "the panel's next action would have locked the button";
+  // Pressed in a frame, as a press is: the scene end's load waits for the frame's end.
+  InNextFrame([&] {
+    EXPECT_TRUE(next.Click());
+    EXPECT_EQ(probe.wins, 0) << "the panel's next action would have raised OnWin";
+    EXPECT_TRUE(next.Interactable()) << "the panel's next action would have locked the button";
+  });
+  W().Step();
   EXPECT_EQ(StoredLevel(), 2);
   EXPECT_EQ(probe.sceneEnds, 1);
 
@@ -91,7 +104,8 @@ TEST_F(UiFixture, APanelListenerOnTheManagersButtonsIsLostToItsClearing) {
   W().Step();
   At(ui_test::kInGame + "/Restricted/EndGame/LoseGroup").SetActive(true);
   auto& lose = Get<engine::Button>(ui_test::kLoseLevelButton);
-  EXPECT_TRUE(lose.Click());
+  InNextFrame([&] { EXPECT_TRUE(lose.Click()); });
+  W().Step();
   EXPECT_EQ(probe.loses, 0) << "the panel's retry action would have raised OnLose";
   EXPECT_EQ(probe.sceneEnds, 2);
   EXPECT_EQ(StoredLevel(), 2);

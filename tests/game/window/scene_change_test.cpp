@@ -20,7 +20,8 @@ int Drawn(const engine::Texture& frame) {
     for (int x = 0; x < frame.Width(); ++x) {
       const engine::Color p = frame.GetPixel(x, y);
       drawn += std::fabs(p.r - background.r) + std::fabs(p.g - background.g) +
-                   std::fabs(p.b - background.b) > 0.06f;
+                   std::fabs(p.b - background.b) >
+               0.06f;
     }
   }
   return drawn;
@@ -39,9 +40,8 @@ TEST(SceneChange, NoFrameIsDrawnOfASceneBeforeItHasStarted) {
   ASSERT_GT(levelOne, window->Width() * window->Height() / 4) << "level 1's board and interface";
 
   // Retry, as the level-end panel asks: inside a frame, taking effect at its end.
-  const int load = e.AddFrameCallback(engine::FramePhase::Input, [&e] {
-    e.LoadScene(window_test::ShippedGame::kFirstGameScene);
-  });
+  const int load = e.AddFrameCallback(
+      engine::FramePhase::Input, [&e] { e.LoadScene(window_test::ShippedGame::kFirstGameScene); });
   game.World().Step();
   e.RemoveFrameCallback(load);
   EXPECT_FALSE(e.ActiveSceneStarted());
