@@ -83,7 +83,11 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
       .ReadOnly("reason",
                 [](const LevelGoal& g, engine::WriteContext&) { return engine::Json(g.Reason()); });
 
-  r.RegisterComponent<GoalHint>("GoalHint");
+  r.RegisterComponent<GoalHint>("GoalHint")
+      .Field("controls", &GoalHint::controls)
+      .Field("keysText", &GoalHint::keysText)
+      .Field("touchText", &GoalHint::touchText)
+      .ReadOnly("shown", [](const GoalHint& h, engine::WriteContext&) { return engine::Json(h.Shown()); });
   r.RegisterComponent<GoalMarker>("GoalMarker")
       .ReadOnly("color", [](const GoalMarker& m, engine::WriteContext& c) {
         return engine::FieldCodec<engine::Color>::Write(m.Color(), c);

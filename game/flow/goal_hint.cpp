@@ -3,6 +3,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/scene_object.hpp"
 #include "game/flow/scene_system.hpp"
+#include "game/ui/controls_hint.hpp"
 
 namespace hopfill {
 
@@ -14,7 +15,11 @@ bool GoalHint::InFirstLevel() {
 }
 
 void GoalHint::OnStart() {
-  if (!InFirstLevel()) Object().SetActive(false);
+  if (!InFirstLevel()) return;
+  if (!controls) controls = GetComponent<ControlsHint>();
+  if (!controls) return;
+  controls->SetTexts(keysText, touchText);
+  shown_ = true;
 }
 
 }  // namespace hopfill

@@ -1,6 +1,7 @@
 #include "game/ui/controls_hint.hpp"
 
 #include <array>
+#include <utility>
 
 #include "engine/input/input_state.hpp"
 #include "engine/ui/graphic.hpp"
@@ -28,6 +29,12 @@ void ControlsHint::OnUpdate() {
       return;
     }
   }
+}
+
+void ControlsHint::SetTexts(std::string keys, std::string touch) {
+  keysText = std::move(keys);
+  touchText = std::move(touch);
+  if (label) label->SetText(showsTouch_ ? touchText : keysText);
 }
 
 void ControlsHint::Show(bool touch) {

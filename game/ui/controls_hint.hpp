@@ -26,6 +26,8 @@ class ControlsHint : public engine::Component {
   [[nodiscard]] static bool TouchScreen() { return touchScreen_; }
 
   [[nodiscard]] bool ShowsTouch() const { return showsTouch_; }
+  /// Other words for the same line (the first level's hint says where to slide as well).
+  void SetTexts(std::string keys, std::string touch);
 
   void OnStart() override;
   void OnUpdate() override;

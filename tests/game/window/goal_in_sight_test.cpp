@@ -59,7 +59,7 @@ TEST(GoalInSight, EveryShippedLevelShowsItsGoalInItsFirstFrames) {
     game.World().Step();
     bool hinted = false;
     for (const hopfill::GoalHint* hint : e.FindObjectsOfType<hopfill::GoalHint>()) {
-      hinted = hinted || hint->Object().ActiveInHierarchy();
+      hinted = hinted || hint->Shown();
     }
     EXPECT_EQ(hinted, index == window_test::ShippedGame::kFirstGameScene) << scene;
     const hopfill::LevelGoal* goal = e.FindObjectOfType<hopfill::LevelGoal>();
