@@ -3,12 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
-#include <set>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/core/draw_list.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/renderer.hpp"
@@ -153,12 +154,52 @@ struct SceneRenderer::Impl {
   std::vector<GpuMesh> meshes;  // in MeshNames() order
   GLuint instanceBuffer = 0;
   GLuint uiVao = 0, uiCorners = 0, uiInstances = 0;
-  std::vector<Instance> instances;
+  // Kept from frame to frame, so a warm frame allocates nothing.
+  std::vector<std::vector<Instance>> groups;  // by (mesh, shading): kind * 2 + lit
+  std::vector<Component*> drawPass;
+  UiSources ui;
+  std::vector<UiItem> items;
   std::vector<UiInstance> uiRects;  // one run of rectangles
-  std::set<std::string> warnedMeshes;
+  // The mesh (index in MeshNames()) of each mesh number seen so far; kNotAMesh for a name the
+  // renderer does not have, kUnseen for a number not looked at yet.
+  static constexpr std::int16_t kUnseen = -2, kNotAMesh = -1;
+  std::vector<std::int16_t> meshOfNumber;
 
   TextCache text;
   int fontSize = 20;
+
+  // The mesh a renderer draws, or kNotAMesh (said once per name).
+  std::int16_t MeshOf(const Renderer& r) {
+    const std::uint16_t number = r.MeshNumber();
+    if (number >= meshOfNumber.size()) meshOfNumber.resize(std::size_t{number} + 1, kUnseen);
+    std::int16_t& kind = meshOfNumber[number];
+    if (kind != kUnseen) return kind;
+    const auto& names = MeshNames();
+    const auto it = std::find(names.begin(), names.end(), r.Mesh());
+    if (it != names.end()) return kind = static_cast<std::int16_t>(it - names.begin());
+    Log::Warning("Not drawn: '{}' asks for the mesh '{}', which the renderer does not have",
+                 r.Object().Transform().Path(), r.Mesh());
+    return kind = kNotAMesh;
+  }
+
+  // The box around every instance drawn, for the view without a camera.
+  void Bounds(Vec3& lo, Vec3& hi) const {
+    lo = Vec3(std::numeric_limits<float>::max());
+    hi = Vec3(std::numeric_limits<float>::lowest());
+    for (std::size_t gi = 0; gi < groups.size(); ++gi) {
+      const Vec3 h = meshes[gi / 2].halfExtents;
+      for (const Instance& inst : groups[gi]) {
+        const Mat4 world = glm::make_mat4(inst.model);
+        for (int corner = 0; corner < 8; ++corner) {
+          const Vec3 local((corner & 1) ? h.x : -h.x, (corner & 2) ? h.y : -h.y,
+                           (corner & 4) ? h.z : -h.z);
+          const Vec3 p = Vec3(world * Vec4(local, 1));
+          lo = glm::min(lo, p);
+          hi = glm::max(hi, p);
+        }
+      }
+    }
+  }
 
   void BuildMeshes() {
     glGenBuffers(1, &instanceBuffer);
@@ -334,60 +375,47 @@ void SceneRenderer::Draw(Engine& engine) {
   window_.BeginDraw();
   const int width = window_.Width(), height = window_.Height();
 
-  // Collect the renderers, grouped by (mesh, shading) so each group is one instanced draw.
-  const std::size_t kinds = m.meshes.size();
-  std::vector<std::vector<Instance>> groups(kinds * 2);
-  Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+  // The renderers, grouped by (mesh, shading) so each group is one instanced draw.
+  m.groups.resize(m.meshes.size() * 2);
+  for (auto& g : m.groups) g.clear();
+  engine::DrawList& drawn = engine.Drawn();
+  drawn.ForEachDrawnRenderer([&m](const Renderer& r, const Mat4& world) {
+    const std::int16_t kind = m.MeshOf(r);
+    if (kind < 0) return;
+    const Material* mat = r.MaterialAt(0);
+    const Color color = mat ? mat->color : Color::White();
+    const bool lit = !mat || mat->shading != Shading::Unlit;
+    Instance& inst = m.groups[static_cast<std::size_t>(kind) * 2 + (lit ? 1 : 0)].emplace_back();
+    std::memcpy(inst.model, glm::value_ptr(world), sizeof inst.model);
+    inst.color[0] = color.r;
+    inst.color[1] = color.g;
+    inst.color[2] = color.b;
+    inst.color[3] = color.a;
+  });
+
+  // The camera and the UI's parts, in hierarchy order.
   const Camera* camera = nullptr;
-  UiSources ui;
-  const auto& names = MeshNames();
-  for (const Scene* scene : {&engine.ActiveScene(), &engine.KeptScene()}) {
-    for (SceneObject* o : scene->AllObjectsInHierarchyOrder()) {
-      if (!o->ActiveInHierarchy()) continue;
-      for (const auto& c : o->Components()) {
-        if (!c->Enabled() || o->IsDestroyQueued()) continue;
-        if (auto* r = dynamic_cast<const Renderer*>(c)) {
-          const auto it = std::find(names.begin(), names.end(), r->Mesh());
-          if (it == names.end()) {
-            if (m.warnedMeshes.insert(r->Mesh()).second) {
-              Log::Warning("Not drawn: '{}' asks for the mesh '{}', which the renderer does not have",
-                           o->Transform().Path(), r->Mesh());
-            }
-            continue;
-          }
-          const auto kind = static_cast<std::size_t>(it - names.begin());
-          const Material* mat = r->MaterialAt(0);
-          const Color color = mat ? mat->color : Color::White();
-          const bool lit = !mat || mat->shading != Shading::Unlit;
-          Instance inst;
-          const Mat4 world = o->Transform().LocalToWorldMatrix();
-          std::copy_n(glm::value_ptr(world), 16, inst.model);
-          inst.color[0] = color.r;
-          inst.color[1] = color.g;
-          inst.color[2] = color.b;
-          inst.color[3] = color.a;
-          groups[kind * 2 + (lit ? 1 : 0)].push_back(inst);
-          const Vec3 h = m.meshes[kind].halfExtents;
-          for (int corner = 0; corner < 8; ++corner) {
-            const Vec3 local((corner & 1) ? h.x : -h.x, (corner & 2) ? h.y : -h.y,
-                             (corner & 4) ? h.z : -h.z);
-            const Vec3 p = Vec3(world * Vec4(local, 1));
-            lo = glm::min(lo, p);
-            hi = glm::max(hi, p);
-          }
-        } else if (auto* cam = dynamic_cast<const Camera*>(c); cam && !camera) {
-          camera = cam;
-        } else if (auto* g = dynamic_cast<const Graphic*>(c)) {
-          ui.graphics.emplace_back(o, g);
-        } else if (auto* b = dynamic_cast<const Button*>(c)) {
-          ui.buttons.push_back(b);
-        } else if (auto* sr = dynamic_cast<const ScreenRect*>(c)) {
-          ui.rects.emplace_back(o, sr);
-        }
-      }
+  UiSources& ui = m.ui;
+  ui.rects.clear();
+  ui.graphics.clear();
+  ui.buttons.clear();
+  drawn.DrawPassInHierarchyOrder(m.drawPass);
+  for (Component* c : m.drawPass) {
+    SceneObject* o = &c->Object();
+    if (auto* cam = dynamic_cast<const Camera*>(c)) {
+      if (!camera) camera = cam;
+    } else if (auto* g = dynamic_cast<const Graphic*>(c)) {
+      ui.graphics.emplace_back(o, g);
+    } else if (auto* b = dynamic_cast<const Button*>(c)) {
+      ui.buttons.push_back(b);
+    } else if (auto* sr = dynamic_cast<const ScreenRect*>(c)) {
+      ui.rects.emplace_back(o, sr);
     }
   }
 
+  // The drawn objects' box frames the view only when there is no camera.
+  Vec3 lo(1.0f), hi(-1.0f);
+  if (!camera) m.Bounds(lo, hi);
   const View view = MakeView(camera, width, height, lo, hi);
   glClearColor(view.background.r, view.background.g, view.background.b, 1);
   ClearDepth(1);
@@ -398,25 +426,27 @@ void SceneRenderer::Draw(Engine& engine) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-  // One upload of every instance, then one draw per group at its place in the buffer.
-  m.instances.clear();
-  for (const auto& g : groups) m.instances.insert(m.instances.end(), g.begin(), g.end());
-  if (!m.instances.empty()) {
+  // One buffer for every instance, each group written at its place in it, then one draw a group.
+  std::size_t total = 0;
+  for (const auto& g : m.groups) total += g.size();
+  if (total > 0) {
     glBindBuffer(GL_ARRAY_BUFFER, m.instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.instances.size() * sizeof(Instance)),
-                 m.instances.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(Instance)), nullptr,
+                 GL_STREAM_DRAW);
     glUseProgram(m.meshProgram);
     const Mat4 vp = view.projection * view.view;
     glUniformMatrix4fv(m.uViewProjection, 1, GL_FALSE, glm::value_ptr(vp));
     glUniform3fv(m.uLightDirection, 1, glm::value_ptr(kLightDirection));
     std::size_t first = 0;
-    for (std::size_t gi = 0; gi < groups.size(); ++gi) {
-      const std::size_t count = groups[gi].size();
+    for (std::size_t gi = 0; gi < m.groups.size(); ++gi) {
+      const std::size_t count = m.groups[gi].size();
       if (count == 0) continue;
       const GpuMesh& mesh = m.meshes[gi / 2];
-      glBindVertexArray(mesh.vao);
-      glBindBuffer(GL_ARRAY_BUFFER, m.instanceBuffer);
       const std::size_t base = first * sizeof(Instance);
+      glBindBuffer(GL_ARRAY_BUFFER, m.instanceBuffer);
+      glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(base),
+                      static_cast<GLsizeiptr>(count * sizeof(Instance)), m.groups[gi].data());
+      glBindVertexArray(mesh.vao);
       for (GLuint col = 0; col < 4; ++col) {
         glVertexAttribPointer(2 + col, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                               reinterpret_cast<void*>(base + col * 4 * sizeof(float)));
@@ -437,7 +467,8 @@ void SceneRenderer::Draw(Engine& engine) {
   // The UI pass: ScreenRects, then the canvases' graphics (by the sorting order of their canvas,
   // in hierarchy order within it), then the overlay; runs of rectangles go in one draw each.
   glDisable(GL_DEPTH_TEST);
-  std::vector<UiItem> items;
+  std::vector<UiItem>& items = m.items;
+  items.clear();
   m.text.BeginFrame();
   ListUiItems(ui, width, height, m.text, items, stats_);
 

@@ -50,6 +50,7 @@ class Window;
 /// A filled rectangle in the UI pass: put it beside a RectTransform.
 class ScreenRect : public Component {
  public:
+  static constexpr std::uint32_t kDrawList = kListDrawPass;  // the drawing pass reads it
   Color color = Color::White();  // = white
 };
 

@@ -1,0 +1,88 @@
+#include "engine/core/draw_list.hpp"
+
+#include <algorithm>
+
+#include "engine/core/engine.hpp"
+
+namespace engine {
+
+DrawList::~DrawList() {
+  // The components outlive the list when the engine goes: they must not call back into it.
+  for (Renderer* r : renderers_) r->listed_ = false;
+  for (Component* c : drawPass_) c->listed_ = false;
+}
+
+void DrawList::Add(Component& c) {
+  if (c.listed_) return;
+  if (c.hooks_ & kListRenderer) {
+    auto& r = static_cast<Renderer&>(c);
+    r.drawIndex_ = static_cast<std::uint32_t>(renderers_.size());
+    renderers_.push_back(&r);
+    worlds_.emplace_back();
+  } else if (c.hooks_ & kListDrawPass) {
+    drawPass_.push_back(&c);
+  } else {
+    return;
+  }
+  c.listed_ = true;
+}
+
+void DrawList::Remove(Component& c) {
+  if (!c.listed_) return;
+  c.listed_ = false;
+  if (c.hooks_ & kListRenderer) {
+    // The last takes its place: a board's renderers go by the hundred thousand.
+    const std::uint32_t i = static_cast<Renderer&>(c).drawIndex_;
+    Renderer* last = renderers_.back();
+    renderers_[i] = last;
+    worlds_[i] = worlds_.back();
+    last->drawIndex_ = i;
+    renderers_.pop_back();
+    worlds_.pop_back();
+  } else {
+    std::erase(drawPass_, &c);
+  }
+}
+
+bool DrawList::InDrawnScene(const SceneObject& o) const {
+  return o.scene_ == &engine_.ActiveScene() || o.scene_ == &engine_.KeptScene();
+}
+
+void DrawList::DrawPassInHierarchyOrder(std::vector<Component*>& out) const {
+  out.clear();
+  // Each found component's place in the hierarchy: its scene (active first), then the sibling
+  // index of every object from the root down (the root's among the scene's roots), then its own
+  // index among the object's components. A parent's path is a prefix of its children's, so it
+  // sorts first.
+  struct Placed {
+    std::vector<std::uint32_t> path;
+    Component* c;
+  };
+  std::vector<Placed> found;
+  for (Component* c : drawPass_) {
+    const SceneObject& o = c->Object();
+    if (!c->Enabled() || o.destroyQueued_ || !InDrawnScene(o) || !o.ActiveInHierarchy()) continue;
+    Placed p{{}, c};
+    const auto components = o.Components();
+    p.path.push_back(static_cast<std::uint32_t>(
+        std::find(components.begin(), components.end(), c) - components.begin()));
+    const Transform* t = &o.transform_;
+    for (; t->parent_; t = t->parent_) p.path.push_back(static_cast<std::uint32_t>(t->SiblingIndex()));
+    const auto& roots = o.scene_->roots_;
+    p.path.push_back(static_cast<std::uint32_t>(
+        std::find(roots.begin(), roots.end(), &t->Object()) - roots.begin()));
+    p.path.push_back(o.scene_ == &engine_.ActiveScene() ? 0u : 1u);
+    std::reverse(p.path.begin(), p.path.end());
+    found.push_back(std::move(p));
+  }
+  // The component index is the path's last entry: compare objects first, components after.
+  std::sort(found.begin(), found.end(), [](const Placed& a, const Placed& b) {
+    const auto aObject = std::span(a.path).first(a.path.size() - 1);
+    const auto bObject = std::span(b.path).first(b.path.size() - 1);
+    if (std::ranges::equal(aObject, bObject)) return a.path.back() < b.path.back();
+    return std::ranges::lexicographical_compare(aObject, bObject);
+  });
+  for (const Placed& p : found) out.push_back(p.c);
+}
+
+}  // namespace engine
