@@ -27,6 +27,10 @@
 namespace engine::render {
 namespace {
 
+// Lit meshes are shaded a vertex at a time: every mesh's faces are flat (a box's face has one
+// normal), or, on the round ones, smooth enough at their vertex counts for the diffuse term to
+// read the same, and the pixels, the most of a frame on a software renderer or a phone's screen,
+// are left with only their colour to write.
 const char* const kMeshVertex = HOPFILL_GLSL_HEADER R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aModel0;
@@ -36,26 +40,27 @@ layout(location = 5) in vec4 aModel3;
 layout(location = 6) in vec4 aColor;
 uniform mat4 uViewProjection;
 uniform bool uLit;
-out vec3 vNormal;
+uniform vec3 uLightDirection;
 out vec4 vColor;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   gl_Position = uViewProjection * model * vec4(aPosition, 1.0);
-  vNormal = uLit ? mat3(transpose(inverse(model))) * aNormal : aNormal;
-  vColor = aColor;
+  if (!uLit) { vColor = aColor; return; }
+  // The normal matrix (the inverse transpose) up to a positive factor, which normalize() takes
+  // off: the cofactors of the model's 3 x 3 part, times the sign of its determinant. A few cross
+  // products instead of a 4 x 4 inverse.
+  vec3 c0 = aModel0.xyz, c1 = aModel1.xyz, c2 = aModel2.xyz;
+  mat3 cofactors = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
+  float handedness = dot(c0, cross(c1, c2)) < 0.0 ? -1.0 : 1.0;
+  vec3 normal = normalize(handedness * (cofactors * aNormal));
+  float diffuse = max(dot(normal, -uLightDirection), 0.0);
+  vColor = vec4(aColor.rgb * (0.5 + 0.5 * diffuse), aColor.a);
 }
 )";
 
-const char* const kMeshFragment = HOPFILL_GLSL_HEADER R"(in vec3 vNormal;
-in vec4 vColor;
-uniform bool uLit;
-uniform vec3 uLightDirection;
+const char* const kMeshFragment = HOPFILL_GLSL_HEADER R"(in vec4 vColor;
 out vec4 fragColor;
-void main() {
-  if (!uLit) { fragColor = vColor; return; }
-  float diffuse = max(dot(normalize(vNormal), -uLightDirection), 0.0);
-  fragColor = vec4(vColor.rgb * (0.5 + 0.5 * diffuse), vColor.a);
-}
+void main() { fragColor = vColor; }
 )";
 
 const char* const kUiVertex = HOPFILL_GLSL_HEADER R"(layout(location = 0) in vec2 aCorner;
@@ -156,6 +161,7 @@ struct SceneRenderer::Impl {
   GLuint uiVao = 0, uiCorners = 0, uiInstances = 0;
   // Kept from frame to frame, so a warm frame allocates nothing.
   std::vector<std::vector<Instance>> groups;  // by (mesh, shading): kind * 2 + lit
+  std::vector<char> groupSeeThrough;  // a group has an instance with alpha below 1
   std::vector<Component*> drawPass;
   UiSources ui;
   std::vector<UiItem> items;
@@ -378,6 +384,7 @@ void SceneRenderer::Draw(Engine& engine) {
   // The renderers, grouped by (mesh, shading) so each group is one instanced draw.
   m.groups.resize(m.meshes.size() * 2);
   for (auto& g : m.groups) g.clear();
+  m.groupSeeThrough.assign(m.groups.size(), 0);
   engine::DrawList& drawn = engine.Drawn();
   drawn.ForEachDrawnRenderer([&m](const Renderer& r, const Mat4& world) {
     const std::int16_t kind = m.MeshOf(r);
@@ -385,7 +392,9 @@ void SceneRenderer::Draw(Engine& engine) {
     const Material* mat = r.MaterialAt(0);
     const Color color = mat ? mat->color : Color::White();
     const bool lit = !mat || mat->shading != Shading::Unlit;
-    Instance& inst = m.groups[static_cast<std::size_t>(kind) * 2 + (lit ? 1 : 0)].emplace_back();
+    const std::size_t group = static_cast<std::size_t>(kind) * 2 + (lit ? 1 : 0);
+    if (color.a < 1) m.groupSeeThrough[group] = 1;
+    Instance& inst = m.groups[group].emplace_back();
     std::memcpy(inst.model, glm::value_ptr(world), sizeof inst.model);
     inst.color[0] = color.r;
     inst.color[1] = color.g;
@@ -423,7 +432,6 @@ void SceneRenderer::Draw(Engine& engine) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDisable(GL_CULL_FACE);  // negative scales and the two-sided quad stay visible
-  glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
   // One buffer for every instance, each group written at its place in it, then one draw a group.
@@ -454,6 +462,13 @@ void SceneRenderer::Draw(Engine& engine) {
       glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                             reinterpret_cast<void*>(base + offsetof(Instance, color)));
       glUniform1i(m.uLit, (gi % 2) == 1 ? 1 : 0);
+      // Blending an opaque colour gives the colour itself: a software renderer is spared the
+      // read of every pixel underneath.
+      if (m.groupSeeThrough[gi]) {
+        glEnable(GL_BLEND);
+      } else {
+        glDisable(GL_BLEND);
+      }
       glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
                               static_cast<GLsizei>(count));
       ++stats_.drawCalls;
@@ -464,6 +479,7 @@ void SceneRenderer::Draw(Engine& engine) {
     glBindVertexArray(0);
   }
 
+  glEnable(GL_BLEND);
   // The UI pass: ScreenRects, then the canvases' graphics (by the sorting order of their canvas,
   // in hierarchy order within it), then the overlay; runs of rectangles go in one draw each.
   glDisable(GL_DEPTH_TEST);
