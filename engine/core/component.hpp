@@ -118,8 +118,6 @@ class Component : public Object {
 
  protected:
   Component() = default;
-  /// In the engine's DrawList (a type that keeps its own place in it leaves it when deleted).
-  [[nodiscard]] bool DrawListed() const { return listed_; }
 
  private:
   friend class SceneObject;

@@ -8,7 +8,9 @@ namespace engine {
 
 DrawList::~DrawList() {
   // The components outlive the list when the engine goes: they must not call back into it.
-  for (Renderer* r : renderers_) r->listed_ = false;
+  for (Renderer* r : renderers_) {
+    if (r) r->listed_ = false;
+  }
   for (Component* c : drawPass_) c->listed_ = false;
 }
 
@@ -16,9 +18,16 @@ void DrawList::Add(Component& c) {
   if (c.listed_) return;
   if (c.hooks_ & kListRenderer) {
     auto& r = static_cast<Renderer&>(c);
-    r.drawIndex_ = static_cast<std::uint32_t>(renderers_.size());
-    renderers_.push_back(&r);
-    worlds_.emplace_back();
+    if (serials_.empty() || serials_.back() < c.serial_) {
+      renderers_.push_back(&r);
+      serials_.push_back(c.serial_);
+      worlds_.emplace_back();
+    } else {
+      const auto at = std::lower_bound(serials_.begin(), serials_.end(), c.serial_) - serials_.begin();
+      renderers_.insert(renderers_.begin() + at, &r);
+      serials_.insert(serials_.begin() + at, c.serial_);
+      worlds_.insert(worlds_.begin() + at, World{});
+    }
   } else if (c.hooks_ & kListDrawPass) {
     drawPass_.push_back(&c);
   } else {
@@ -31,17 +40,32 @@ void DrawList::Remove(Component& c) {
   if (!c.listed_) return;
   c.listed_ = false;
   if (c.hooks_ & kListRenderer) {
-    // The last takes its place: a board's renderers go by the hundred thousand.
-    const std::uint32_t i = static_cast<Renderer&>(c).drawIndex_;
-    Renderer* last = renderers_.back();
-    renderers_[i] = last;
-    worlds_[i] = worlds_.back();
-    last->drawIndex_ = i;
-    renderers_.pop_back();
-    worlds_.pop_back();
+    // Only the component's own fields are read: a renderer's are gone by now (the base class's
+    // destructor calls this).
+    const auto at = std::lower_bound(serials_.begin(), serials_.end(), c.serial_) - serials_.begin();
+    HOPFILL_ASSERT(at < static_cast<std::ptrdiff_t>(serials_.size()) &&
+                       renderers_[static_cast<std::size_t>(at)] == &c,
+                   "a listed renderer is not in the draw list");
+    renderers_[static_cast<std::size_t>(at)] = nullptr;
+    ++gaps_;
   } else {
     std::erase(drawPass_, &c);
   }
+}
+
+void DrawList::Compact() {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < renderers_.size(); ++i) {
+    if (!renderers_[i]) continue;
+    renderers_[kept] = renderers_[i];
+    serials_[kept] = serials_[i];
+    worlds_[kept] = worlds_[i];
+    ++kept;
+  }
+  renderers_.resize(kept);
+  serials_.resize(kept);
+  worlds_.resize(kept);
+  gaps_ = 0;
 }
 
 bool DrawList::InDrawnScene(const SceneObject& o) const {

@@ -26,7 +26,8 @@ class DrawList {
   DrawList& operator=(const DrawList&) = delete;
   ~DrawList();
 
-  /// Keeps `c` (a type with a kDrawList flag); Remove happens when it is deleted.
+  /// Keeps `c` (a type with a kDrawList flag); Remove happens when it is deleted. Renderers are
+  /// cheapest added in the order they were made.
   void Add(Component& c);
   void Remove(Component& c);
 
@@ -50,15 +51,23 @@ class DrawList {
   };
   [[nodiscard]] bool InDrawnScene(const SceneObject& o) const;
 
+  void Compact();
+
   Engine& engine_;
+  // In the order the renderers were made (their serials, kept beside them, rise), so that one is
+  // found by a binary search when it goes without a place number in every renderer. A renderer
+  // that went leaves a null until the next walk closes the gaps.
   std::vector<Renderer*> renderers_;
+  std::vector<std::uint64_t> serials_;
   std::vector<World> worlds_;  // beside renderers_, index for index
+  std::size_t gaps_ = 0;
   std::vector<Component*> drawPass_;
   std::vector<SceneObject*> moved_;  // the moved flags seen in this walk, cleared after it
 };
 
 template <typename Visit>
 void DrawList::ForEachDrawnRenderer(Visit&& visit) {
+  if (gaps_ > 0) Compact();
   moved_.clear();
   for (std::size_t i = 0; i < renderers_.size(); ++i) {
     const Renderer& r = *renderers_[i];

@@ -680,14 +680,18 @@ DataAsset* Engine::FindAsset(const std::string& key) const {
 DrawList& Engine::Drawn() {
   if (drawList_) return *drawList_;
   drawList_ = std::make_unique<DrawList>(*this);
+  std::vector<Component*> found;
   for (Scene* scene : {active_.get(), kept_.get(), staged_.get()}) {
     if (!scene) continue;
     for (const auto& o : scene->objects_) {
       for (Component* c : o->components_) {
-        if (c->IsAlive() && (c->hooks_ & (kListRenderer | kListDrawPass))) drawList_->Add(*c);
+        if (c->IsAlive() && (c->hooks_ & (kListRenderer | kListDrawPass))) found.push_back(c);
       }
     }
   }
+  std::sort(found.begin(), found.end(),
+            [](const Component* a, const Component* b) { return a->serial_ < b->serial_; });
+  for (Component* c : found) drawList_->Add(*c);
   return *drawList_;
 }
 

@@ -93,11 +93,6 @@ std::uint16_t DefaultMesh() {
 
 Renderer::Renderer() : mesh_(DefaultMesh()) {}
 
-Renderer::~Renderer() {
-  // Here and not in the base: the list reads this renderer's place in it.
-  if (DrawListed()) Object().OwnerEngine().Unlist(*this);
-}
-
 const std::string& Renderer::Mesh() const { return TheMeshNames().names[mesh_]; }
 
 const std::string& Renderer::MeshName(std::uint16_t number) {

@@ -30,7 +30,6 @@ class Renderer : public Component {
  public:
   static constexpr std::uint32_t kDrawList = kListRenderer;
   Renderer();
-  ~Renderer() override;
 
   /// Mesh names are few and repeat on every tile of a board, so each is kept once and a renderer
   /// holds its number.
@@ -75,8 +74,6 @@ class Renderer : public Component {
     std::vector<std::size_t> ownBeyond;           // own copies at index 8 and up
   };
   std::unique_ptr<More> more_;
-  friend class DrawList;
-  std::uint32_t drawIndex_ = 0;  // its place in the engine's DrawList, while listed
 };
 
 /// The camera the scene is seen through. The first enabled one is the main camera.
