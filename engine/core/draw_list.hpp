@@ -73,15 +73,16 @@ void DrawList::ForEachDrawnRenderer(Visit&& visit) {
     const Renderer& r = *renderers_[i];
     World& w = worlds_[i];
     const SceneObject& o = r.Object();
-    if (!r.Enabled() || o.destroyQueued_ || !InDrawnScene(o)) {
+    if (!r.Enabled() || !InDrawnScene(o)) {
       w.valid = false;
       continue;
     }
-    // One walk to the root answers both questions: is it shown, and did anything above it move.
+    // One walk to the root answers both questions: is it shown (nothing on the way switched off
+    // or being destroyed), and did anything on the way move.
     bool shown = true, moved = false;
     for (const Transform* t = &o.transform_; t; t = t->parent_) {
       SceneObject& above = t->Object();
-      if (!above.activeSelf_) {
+      if (!above.activeSelf_ || above.destroyQueued_) {
         shown = false;
         break;
       }
