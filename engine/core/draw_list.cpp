@@ -101,10 +101,9 @@ void DrawList::DrawPassInHierarchyOrder(std::vector<Component*>& out) const {
   }
   // The component index is the path's last entry: compare objects first, components after.
   std::sort(found.begin(), found.end(), [](const Placed& a, const Placed& b) {
-    const auto aObject = std::span(a.path).first(a.path.size() - 1);
-    const auto bObject = std::span(b.path).first(b.path.size() - 1);
-    if (std::ranges::equal(aObject, bObject)) return a.path.back() < b.path.back();
-    return std::ranges::lexicographical_compare(aObject, bObject);
+    const auto aEnd = a.path.end() - 1, bEnd = b.path.end() - 1;
+    if (std::equal(a.path.begin(), aEnd, b.path.begin(), bEnd)) return *aEnd < *bEnd;
+    return std::lexicographical_compare(a.path.begin(), aEnd, b.path.begin(), bEnd);
   });
   for (const Placed& p : found) out.push_back(p.c);
 }

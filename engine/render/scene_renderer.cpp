@@ -174,6 +174,46 @@ struct SceneRenderer::Impl {
   TextCache text;
   int fontSize = 20;
 
+  // The smaller target the 3D pass draws into while the scene scale is below 1.
+  GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+  int sceneWidth = 0, sceneHeight = 0;
+
+  void ReleaseSceneTarget() {
+    if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+    if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
+    if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+    sceneFbo = sceneColor = sceneDepth = 0;
+    sceneWidth = sceneHeight = 0;
+  }
+
+  // Binds a w x h target for the 3D pass, made again only when the size changes; false (and
+  // nothing bound) when the driver refuses it, and the pass then draws at the full size.
+  bool BindSceneTarget(int w, int h) {
+    if (!sceneFbo || sceneWidth != w || sceneHeight != h) {
+      ReleaseSceneTarget();
+      glGenFramebuffers(1, &sceneFbo);
+      glGenRenderbuffers(1, &sceneColor);
+      glGenRenderbuffers(1, &sceneDepth);
+      glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+      glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+      glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                sceneDepth);
+      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        ReleaseSceneTarget();
+        return false;
+      }
+      sceneWidth = w;
+      sceneHeight = h;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glViewport(0, 0, w, h);
+    return true;
+  }
+
   // The mesh a renderer draws, or kNotAMesh (said once per name).
   std::int16_t MeshOf(const Renderer& r) {
     const std::uint16_t number = r.MeshNumber();
@@ -354,6 +394,11 @@ SceneRenderer::~SceneRenderer() {
   glDeleteBuffers(1, &m.uiInstances);
   glDeleteProgram(m.meshProgram);
   glDeleteProgram(m.uiProgram);
+  m.ReleaseSceneTarget();
+}
+
+void SceneRenderer::SetSceneScale(float scale) {
+  sceneScale_ = std::isfinite(scale) ? std::clamp(scale, 0.1f, 1.0f) : 1.0f;
 }
 
 void SceneRenderer::SetOverlayFontSize(int pixels) {
@@ -422,6 +467,18 @@ void SceneRenderer::Draw(Engine& engine) {
     }
   }
 
+  // Fewer pixels for the 3D pass when the scene scale asks for it, scaled up onto the frame after.
+  int sceneWidth = width, sceneHeight = height;
+  bool scaled = false;
+  if (sceneScale_ < 1) {
+    sceneWidth = std::max(1, static_cast<int>(std::lround(width * sceneScale_)));
+    sceneHeight = std::max(1, static_cast<int>(std::lround(height * sceneScale_)));
+    scaled = (sceneWidth < width || sceneHeight < height) && m.BindSceneTarget(sceneWidth, sceneHeight);
+    if (!scaled) sceneWidth = width, sceneHeight = height;
+  }
+  stats_.sceneWidth = sceneWidth;
+  stats_.sceneHeight = sceneHeight;
+
   // The drawn objects' box frames the view only when there is no camera.
   Vec3 lo(1.0f), hi(-1.0f);
   if (!camera) m.Bounds(lo, hi);
@@ -479,6 +536,14 @@ void SceneRenderer::Draw(Engine& engine) {
     glBindVertexArray(0);
   }
 
+  if (scaled) {
+    // Back to the frame, the scene filtered up onto all of it.
+    window_.BeginDraw();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.sceneFbo);
+    glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, window_.FrameBuffer());
+  }
   glEnable(GL_BLEND);
   // The UI pass: ScreenRects, then the canvases' graphics (by the sorting order of their canvas,
   // in hierarchy order within it), then the overlay; runs of rectangles go in one draw each.
