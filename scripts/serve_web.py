@@ -20,6 +20,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
     def send_head(self):
         path = self.translate_path(self.path)
+        if os.path.isdir(path) and os.path.isfile(os.path.join(path, 'index.html')):
+            path = os.path.join(path, 'index.html')
         compressed = path + '.gz'
         accepts = 'gzip' in self.headers.get('Accept-Encoding', '')
         # A copy older than its file is stale: the file goes out as it is.
