@@ -50,13 +50,6 @@ class DrawList {
     bool valid = false;  // false: made again before its next use
   };
   [[nodiscard]] bool InDrawnScene(const SceneObject& o) const;
-  static constexpr std::size_t kAheadRenderer = 16, kAheadObject = 8;
-  static void Prefetch(const Renderer& r) {
-    const SceneObject& o = r.Object();
-    __builtin_prefetch(&o);
-    __builtin_prefetch(&o.transform_);
-    if (const Material* m = r.MaterialAt(0)) __builtin_prefetch(m);
-  }
 
   void Compact();
 
@@ -78,10 +71,6 @@ void DrawList::ForEachDrawnRenderer(Visit&& visit) {
   moved_.clear();
   const std::size_t n = renderers_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    // A board's renderers, objects and materials lie all over the heap and a frame reads every
-    // one of them: ask for them a few renderers ahead, the renderer first, then what it points to.
-    if (i + kAheadRenderer < n) __builtin_prefetch(renderers_[i + kAheadRenderer]);
-    if (i + kAheadObject < n) Prefetch(*renderers_[i + kAheadObject]);
     const Renderer& r = *renderers_[i];
     World& w = worlds_[i];
     const SceneObject& o = r.Object();
