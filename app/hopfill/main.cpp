@@ -37,7 +37,6 @@
 #include "game/save/saveable.hpp"
 #include "game/util/version.hpp"
 #ifdef HOPFILL_HAS_WINDOW
-#include "engine/render/dynamic_resolution.hpp"
 #include "engine/render/frame_loop.hpp"
 #include "engine/render/frame_pacer.hpp"
 #include "engine/render/scene_renderer.hpp"
@@ -328,7 +327,6 @@ class Game {
       // moveSpeed relies on to land every step on its tile.
       double dt = std::chrono::duration<double>(now - last_).count();
       last_ = now;
-      renderer_->SetSceneScale(resolution_.FrameTook(dt, window_->PixelRatio()));
       if (o_.dtGiven) dt = o_.dt;
       if (scripted_) window_->PumpEvents();
       dt = std::clamp(dt, kMinFrameSeconds, 0.1);
@@ -426,7 +424,6 @@ class Game {
   // After the engine: destroyed first, while the engine's objects still exist.
   std::unique_ptr<engine::render::Window> window_;
   std::unique_ptr<engine::render::FramePacer> pacer_;
-  engine::render::DynamicResolution resolution_;  // the board's share of the screen's pixels
   std::unique_ptr<engine::render::SceneRenderer> renderer_;
 #ifdef HOPFILL_HAS_INSPECTOR
   // After the window: it hooks the window's events and overlay, so it goes first.

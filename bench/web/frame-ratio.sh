@@ -2,7 +2,7 @@
 # Measures the web build against the native one, in one run, and prints the ratios:
 #   - the frame time of the largest shipped level (most tiles) in headless Chromium (ANGLE on
 #     Mesa's llvmpipe) against the native window on llvmpipe, same frames and step (goal <= 1.3x);
-#   - in one headless Chromium drawing with ANGLE on SwiftShader, the frame time of that level on
+#   - in headless Chromium drawing with ANGLE on SwiftShader, the frame time of that level on
 #     a 390 x 844 phone at device pixel ratio 3 against pixel ratio 1 (goal <= 1.3x);
 #   - what a phone downloads (wasm, js, data and the page, as scripts/serve_web.py sends them:
 #     their gzip copies; goal <= 3 MB);

@@ -1,5 +1,6 @@
-// The browser half of bench/web/frame-ratio.sh: in one headless Chromium (frame rate
-// unthrottled), loads the page once for each device pixel ratio asked for, on a phone's viewport,
+// The browser half of bench/web/frame-ratio.sh: in headless Chromium (frame rate unthrottled, a
+// fresh browser each time), loads the page once for each device pixel ratio asked for, on a
+// phone's viewport,
 // plays a scene for a number of frames with a fixed step, and prints one JSON line per ratio: the
 // first drawn frame's time after navigation and the mean frame time over the frames after the
 // warm-up.
@@ -19,6 +20,9 @@ const [url, scene, warmup, frames, angle = 'gl-egl', viewport = '360x640', ...ra
   process.argv.slice(2);
 const [width, height] = viewport.split('x').map(Number);
 const ratios = ratioArgs.length ? ratioArgs.map(Number) : [2];
+// A browser of its own for each ratio: a second page of one browser gets its frames without
+// their drawing, and would time nothing.
+for (const ratio of ratios) {
 const profile = mkdtempSync(path.join(os.tmpdir(), 'hopfill-bench-'));
 const args = ['--use-gl=angle', `--use-angle=${angle}`, '--ignore-gpu-blocklist',
   '--disable-gpu-vsync', '--disable-frame-rate-limit', `--user-data-dir=${profile}`];
@@ -26,7 +30,7 @@ if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
 const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
 const pid = browser.process()?.pid;
 try {
-  for (const ratio of ratios) {
+  {
     const page = await browser.newPage();
     await page.emulate({ viewport: { width, height, deviceScaleFactor: ratio,
       isMobile: true, hasTouch: true }, userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile' });
@@ -54,4 +58,5 @@ try {
   await browser.close().catch(() => {});
   if (pid) { try { process.kill(pid); } catch { /* already gone */ } }
   rmSync(profile, { recursive: true, force: true });
+}
 }

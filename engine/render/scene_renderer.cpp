@@ -180,7 +180,7 @@ struct SceneRenderer::Impl {
 
   void ReleaseSceneTarget() {
     if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
-    if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
+    if (sceneColor) glDeleteTextures(1, &sceneColor);
     if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
     sceneFbo = sceneColor = sceneDepth = 0;
     sceneWidth = sceneHeight = 0;
@@ -192,14 +192,21 @@ struct SceneRenderer::Impl {
     if (!sceneFbo || sceneWidth != w || sceneHeight != h) {
       ReleaseSceneTarget();
       glGenFramebuffers(1, &sceneFbo);
-      glGenRenderbuffers(1, &sceneColor);
+      // A texture, drawn onto the frame as the UI pass's first quad: a scaling blit is a slow
+      // path on some drivers (ANGLE's, in the browser), a textured quad never is.
+      glGenTextures(1, &sceneColor);
+      glBindTexture(GL_TEXTURE_2D, sceneColor);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glBindTexture(GL_TEXTURE_2D, 0);
       glGenRenderbuffers(1, &sceneDepth);
-      glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
-      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
       glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
       glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
       glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
       glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                 sceneDepth);
       if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
@@ -537,12 +544,12 @@ void SceneRenderer::Draw(Engine& engine) {
   }
 
   if (scaled) {
-    // Back to the frame, the scene filtered up onto all of it.
-    window_.BeginDraw();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.sceneFbo);
-    glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, window_.FrameBuffer());
+    // The scene covers the frame as it would have drawn there: opaque, whatever blended into it.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    window_.BeginDraw();  // back to the frame; the scene goes onto it first, below
   }
   glEnable(GL_BLEND);
   // The UI pass: ScreenRects, then the canvases' graphics (by the sorting order of their canvas,
@@ -550,6 +557,15 @@ void SceneRenderer::Draw(Engine& engine) {
   glDisable(GL_DEPTH_TEST);
   std::vector<UiItem>& items = m.items;
   items.clear();
+  if (scaled) {
+    // The scene's texture over the whole frame, filtered up. Its rows run bottom to top, the
+    // UI's textures' top to bottom: the quad is given upside down.
+    UiItem scene{Quad(0, static_cast<float>(height), static_cast<float>(width), 0, Color::White()),
+                 m.sceneColor};
+    scene.clip[2] = width;
+    scene.clip[3] = height;
+    items.push_back(scene);
+  }
   m.text.BeginFrame();
   ListUiItems(ui, width, height, m.text, items, stats_);
 
