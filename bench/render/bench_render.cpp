@@ -6,10 +6,9 @@
 //     finish) and then one frame of the same boxes (every renderer the board draws, as a box of its
 //     mesh's size, in its colour) drawn by a minimal program of its own in one draw call, same
 //     window, same view, its instance buffer filled from its boxes every frame as a renderer
-//     fills it. Both are warmed first. `board_ms` and `probe_ms` are the medians
-//     (`step_ms` the engine's step alone, inside `board_ms`)
-//     over the iterations, `ratio` is their quotient (goal: at most 1.1 at 100, 1.2 at 1024) and
-//     `probe_spread` the probe's interquartile range over its median (run with
+//     fills it. Both are warmed first. `board_ms` and `probe_ms` are the medians over the
+//     iterations (`step_ms` the engine's step alone, inside `board_ms`), `ratio` is their
+//     quotient (goal: at most 1.1 at 100, 1.2 at 1024) and `probe_spread` the probe's interquartile range over its median (run with
 //     --benchmark_repetitions to see it hold from one repetition to the next).
 // llvmpipe draws with LP_NUM_THREADS threads (4 here unless set): on a machine shared with other
 // work, a thread per core makes every frame wait for the slowest of them.
