@@ -78,15 +78,14 @@ void DrawList::DrawPassInHierarchyOrder(std::vector<Component*>& out) const {
   // index of every object from the root down (the root's among the scene's roots), then its own
   // index among the object's components. A parent's path is a prefix of its children's, so it
   // sorts first.
-  struct Placed {
-    std::vector<std::uint32_t> path;
-    Component* c;
-  };
-  std::vector<Placed> found;
+  std::size_t found = 0;
   for (Component* c : drawPass_) {
     const SceneObject& o = c->Object();
     if (!c->Enabled() || o.destroyQueued_ || !InDrawnScene(o) || !o.ActiveInHierarchy()) continue;
-    Placed p{{}, c};
+    if (found == placed_.size()) placed_.emplace_back();
+    Placed& p = placed_[found++];
+    p.path.clear();
+    p.c = c;
     const auto components = o.Components();
     p.path.push_back(static_cast<std::uint32_t>(
         std::find(components.begin(), components.end(), c) - components.begin()));
@@ -97,15 +96,15 @@ void DrawList::DrawPassInHierarchyOrder(std::vector<Component*>& out) const {
         std::find(roots.begin(), roots.end(), &t->Object()) - roots.begin()));
     p.path.push_back(o.scene_ == &engine_.ActiveScene() ? 0u : 1u);
     std::reverse(p.path.begin(), p.path.end());
-    found.push_back(std::move(p));
   }
   // The component index is the path's last entry: compare objects first, components after.
-  std::sort(found.begin(), found.end(), [](const Placed& a, const Placed& b) {
+  const auto end = placed_.begin() + static_cast<std::ptrdiff_t>(found);
+  std::sort(placed_.begin(), end, [](const Placed& a, const Placed& b) {
     const auto aEnd = a.path.end() - 1, bEnd = b.path.end() - 1;
     if (std::equal(a.path.begin(), aEnd, b.path.begin(), bEnd)) return *aEnd < *bEnd;
     return std::lexicographical_compare(a.path.begin(), aEnd, b.path.begin(), bEnd);
   });
-  for (const Placed& p : found) out.push_back(p.c);
+  for (auto it = placed_.begin(); it != end; ++it) out.push_back(it->c);
 }
 
 }  // namespace engine

@@ -62,6 +62,13 @@ class DrawList {
   std::vector<World> worlds_;  // beside renderers_, index for index
   std::size_t gaps_ = 0;
   std::vector<Component*> drawPass_;
+  // A found draw-pass component's place in the hierarchy (see DrawPassInHierarchyOrder); kept
+  // from frame to frame with their paths' room, so a warm frame allocates nothing.
+  struct Placed {
+    std::vector<std::uint32_t> path;
+    Component* c = nullptr;
+  };
+  mutable std::vector<Placed> placed_;
   std::vector<SceneObject*> moved_;  // the moved flags seen in this walk, cleared after it
 };
 
