@@ -125,6 +125,7 @@ class Window {
   /// Makes the context current and binds the frame for drawing a new one (the renderer calls it).
   void BeginDraw();
   /// The GL framebuffer the frame is drawn into; it keeps the last frame until the next draw.
+  /// In the browser it is 0, the canvas itself.
   [[nodiscard]] std::uint32_t FrameBuffer() const { return fbo_; }
   /// Shows the drawn frame on the screen.
   void Present();
