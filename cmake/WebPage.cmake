@@ -18,6 +18,7 @@ file(GLOB_RECURSE web_data CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/data/*")
 set_property(TARGET hopfill APPEND PROPERTY LINK_DEPENDS ${web_data})
 
 file(GLOB web_page CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/web/*")
+list(REMOVE_ITEM web_page "${CMAKE_SOURCE_DIR}/web/page.js")  # written with the sizes, below
 set(web_page_out)
 foreach(file ${web_page})
   get_filename_component(name "${file}" NAME)
@@ -25,4 +26,12 @@ foreach(file ${web_page})
     COMMAND ${CMAKE_COMMAND} -E copy "${file}" "${web_out}/${name}")
   list(APPEND web_page_out "${web_out}/${name}")
 endforeach()
-add_custom_target(hopfill-web ALL DEPENDS hopfill ${web_page_out})
+# The page's script with the download sizes, and a gzip copy of every file (cmake/WebCompress.cmake).
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/web-compressed.stamp"
+  DEPENDS hopfill "${CMAKE_SOURCE_DIR}/web/page.js" ${web_page_out}
+    "${CMAKE_SOURCE_DIR}/cmake/WebCompress.cmake"
+  COMMAND ${CMAKE_COMMAND} -DOUT=${web_out} -DPAGE_JS=${CMAKE_SOURCE_DIR}/web/page.js
+    -P "${CMAKE_SOURCE_DIR}/cmake/WebCompress.cmake"
+  COMMAND ${CMAKE_COMMAND} -E touch "${CMAKE_BINARY_DIR}/web-compressed.stamp"
+  BYPRODUCTS "${web_out}/page.js")
+add_custom_target(hopfill-web ALL DEPENDS hopfill ${web_page_out} "${CMAKE_BINARY_DIR}/web-compressed.stamp")

@@ -3,7 +3,8 @@
 #   scripts/play-web.sh                 on http://127.0.0.1:8080/ (this machine only)
 #   scripts/play-web.sh --host 0.0.0.0  on every interface, for a phone on the same network
 #   scripts/play-web.sh --port 9000
-# The server is a plain static file server; stop it with Ctrl-C.
+# The server (scripts/serve_web.py) sends the gzip copies the build makes, with their encoding, to
+# a browser that accepts them; stop it with Ctrl-C.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 host=127.0.0.1
@@ -26,4 +27,4 @@ if [ "$host" = 0.0.0.0 ]; then
   echo "play-web: serving on every interface: anyone on this network can open the page"
 fi
 echo "play-web: open http://$shown:$port/ (Ctrl-C stops the server)"
-exec /usr/bin/python3 -m http.server --bind "$host" --directory build/web/web-out "$port"
+exec /usr/bin/python3 scripts/serve_web.py --bind "$host" --port "$port" --directory build/web/web-out

@@ -1,7 +1,7 @@
-// The page around the game: the WebGL 2 check, the loading bar, the IndexedDB-backed folder for
-// saves and settings, the audio's start on the first touch, and the hooks the game calls (flush,
-// exit, vibrate). Everything the engine needs
-// from the browser is set up here before its main() runs.
+// The page around the game: the WebGL 2 check, the downloads and their loading bar, the
+// IndexedDB-backed folder for saves and settings, the audio's start on the first touch, and the
+// hooks the game calls (flush, exit, vibrate). Everything the engine needs from the browser is
+// set up here before its main() runs.
 'use strict';
 (function () {
   const canvas = document.getElementById('canvas');
@@ -63,16 +63,14 @@
         Module.removeRunDependency('hopfill-persistent');
       });
     }],
-    // Emscripten reports the data download as "Downloading data... (done/total)".
     setStatus: function (status) {
-      const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(status);
-      if (m) {
-        const share = Number(m[1]) / Math.max(1, Number(m[2]));
-        fill.style.width = (100 * share).toFixed(1) + '%';
-        text.textContent = 'Loading… ' + Math.round(100 * share) + '%';
-      } else if (status) {
-        text.textContent = status;
-      }
+      if (status) text.textContent = status;
+    },
+    // The downloads below hand over what they fetched: the game's code and its data folder.
+    getPreloadedPackage: function (name) {
+      const bytes = downloaded['hopfill.data'];
+      delete downloaded['hopfill.data'];
+      return bytes;
     },
     // Reads drawn pixels (device pixels, from the top left) right after the frame that drew
     // them, while the canvas still holds it: the tests check the colours the player sees.
@@ -131,8 +129,67 @@
   for (const type of ['pointerdown', 'touchend', 'keydown']) {
     window.addEventListener(type, startAudio, true);
   }
-  const script = document.createElement('script');
-  script.src = 'hopfill.js';
-  script.onerror = function () { fail('The game could not be downloaded.'); };
-  document.body.appendChild(script);
+
+  // The three downloads at once, the bar following the bytes of all of them. Their sizes are
+  // written in at build time (cmake/WebCompress.cmake): a server that compresses them sends no
+  // length the bar could use.
+  const sizes = /*@DOWNLOAD_SIZES@*/{};
+  const names = ['hopfill.wasm', 'hopfill.data', 'hopfill.js'];
+  const received = {};
+  const expected = {};
+  const downloaded = {};
+  function showProgress() {
+    let got = 0, total = 0;
+    for (const name of names) {
+      got += received[name] || 0;
+      total += Math.max(expected[name] || 0, received[name] || 0);
+    }
+    const share = total > 0 ? got / total : 0;
+    fill.style.width = (100 * share).toFixed(1) + '%';
+    text.textContent = 'Loading… ' + Math.round(100 * share) + '%';
+    window.hopfillLoadShare = share;
+  }
+  function download(name) {
+    return fetch(name).then(function (response) {
+      if (!response.ok) throw new Error(name + ': ' + response.status);
+      const length = response.headers.get('Content-Encoding') ? 0 :
+        Number(response.headers.get('Content-Length')) || 0;
+      expected[name] = sizes[name] || length;
+      received[name] = 0;
+      if (!response.body || !response.body.getReader) {
+        return response.arrayBuffer().then(function (b) {
+          received[name] = b.byteLength; showProgress(); return new Uint8Array(b);
+        });
+      }
+      const reader = response.body.getReader();
+      const chunks = [];
+      function next() {
+        return reader.read().then(function (part) {
+          if (part.done) return;
+          chunks.push(part.value);
+          received[name] += part.value.length;
+          showProgress();
+          return next();
+        });
+      }
+      return next().then(function () {
+        const bytes = new Uint8Array(received[name]);
+        let at = 0;
+        for (const c of chunks) { bytes.set(c, at); at += c.length; }
+        return bytes;
+      });
+    });
+  }
+  showProgress();
+  Promise.all(names.map(download)).then(function (files) {
+    Module.wasmBinary = files[0].buffer;
+    downloaded['hopfill.data'] = files[1].buffer;
+    text.textContent = 'Starting…';
+    const script = document.createElement('script');
+    script.text = new TextDecoder().decode(files[2]);
+    document.body.appendChild(script);
+  }).catch(function (e) {
+    console.error('hopfill: a download failed', e);
+    fail('The game could not be downloaded.');
+  });
 })();

@@ -1,7 +1,7 @@
 // The board and its characters against plain code in the same run:
 //   BM_BoardMemory512: resident bytes per tile of a built 512 x 512 board (peak and current
-//     resident size after the build minus those of the empty scene before it); run it first, in a
-//     fresh process, for the peak figure to mean anything: --benchmark_filter=BM_BoardMemory512.
+//     resident size after the build minus the resident size of the empty scene before it),
+//     measured in a child process of its own, so what ran before does not count.
 //   BM_ClaimBurst1024 vs BM_PlainDfs1024: the immediate burst of a claim fill over a 1024 x 1024
 //     board whose tiles all show the colour already, against an iterative depth-first walk of the
 //     same grid of tiles in the same order with a plain visited array. Goal: at most 2 x.
@@ -9,6 +9,7 @@
 //     claiming, a few thousand hop tweens live (the `tweens` counter says how many).
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "bench/common/depth_first_walk.hpp"
+#include "bench/common/fresh_process.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/renderer.hpp"
@@ -79,20 +81,30 @@ std::int64_t StatusKiB(const char* key) {
   return 0;
 }
 
+// A forked child starts with its parent's peak: this sets it to the resident size now.
+void ResetPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 void BM_BoardMemory512(benchmark::State& state) {
   engine::Log::SetStderrEnabled(false);
   constexpr int kSide = 512;
   for (auto _ : state) {
-    engine::Engine e;
-    e.CreateObject("Empty scene");
-    e.Step(1.0 / 60.0);
-    const std::int64_t peak0 = StatusKiB("VmHWM"), rss0 = StatusKiB("VmRSS");
-    AddBoard(e, kSide, kSide, engine::Color::White(), true);
-    e.Step(1.0 / 60.0);
-    const std::int64_t peak1 = StatusKiB("VmHWM"), rss1 = StatusKiB("VmRSS");
-    const double tiles = double(kSide) * kSide;
-    state.counters["peak_bytes_per_tile"] = double(peak1 - peak0) * 1024.0 / tiles;
-    state.counters["rss_bytes_per_tile"] = double(rss1 - rss0) * 1024.0 / tiles;
+    const auto [peak, rss] = bench::InFreshProcess<2>([] {
+      engine::Engine e;
+      e.CreateObject("Empty scene");
+      e.Step(1.0 / 60.0);
+      ResetPeak();
+      const std::int64_t peak0 = StatusKiB("VmHWM"), rss0 = StatusKiB("VmRSS");
+      AddBoard(e, kSide, kSide, engine::Color::White(), true);
+      e.Step(1.0 / 60.0);
+      const std::int64_t peak1 = StatusKiB("VmHWM"), rss1 = StatusKiB("VmRSS");
+      const double tiles = double(kSide) * kSide;
+      return std::array<double, 2>{double(peak1 - peak0) * 1024.0 / tiles,
+                                   double(rss1 - rss0) * 1024.0 / tiles};
+    });
+    state.counters["peak_bytes_per_tile"] = peak;
+    state.counters["rss_bytes_per_tile"] = rss;
   }
 }
 BENCHMARK(BM_BoardMemory512)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -104,11 +116,20 @@ constexpr int kSide = 1024;
 struct BigBoard {
   engine::Engine engine;
   MapGeneration* builder = nullptr;
+  hopfill::TileManager* registry = nullptr;
   hopfill::RecordedPlayer* player = nullptr;
+
+  // The board's parts find each other through the game's single instances, which a board built
+  // by another benchmark since takes over: this one takes them back before it is measured.
+  void Use() {
+    MapGeneration::Instance = builder;
+    hopfill::TileManager::Instance = registry;
+  }
 
   BigBoard() {
     engine::Log::SetStderrEnabled(false);
     builder = &AddBoard(engine, kSide, kSide, engine::Color::Blue(), false);
+    registry = builder->Object().GetComponent<hopfill::TileManager>();
     engine::SceneObject& o = engine.CreateObject("Blue");
     o.AddComponent<hopfill::RecordedPlayerColoring>();
     player = &o.AddComponent<hopfill::RecordedPlayer>();
@@ -121,6 +142,7 @@ struct BigBoard {
 
 BigBoard& Big() {
   static BigBoard board;
+  board.Use();
   return board;
 }
 

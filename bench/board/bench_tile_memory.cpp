@@ -8,15 +8,18 @@
 // BM_ShippedTiles512 builds a 512 x 512 board from the shipped tile template (data/prefabs/tile.json)
 // with the shipped palette and a wall on every seventh tile: the figure a player's board costs.
 // Each benchmark reports `bytes_per_tile` and `allocs_per_tile`; their sum is the board's heap
-// per tile (BM_BoardMemory512 in bench_board measures the resident size of a built board).
+// per tile (BM_BoardMemory512 in bench_board measures the resident size of a built board). Each
+// measures in a process of its own (bench::InFreshProcess), so the figures hold in any order.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <new>
 #include <vector>
 
+#include "bench/common/fresh_process.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/renderer.hpp"
@@ -105,12 +108,16 @@ void Measure(benchmark::State& state, int upTo) {
       },
   };
   for (auto _ : state) {
-    auto parts = std::make_unique<Parts>();
-    for (int s = 0; s < upTo; ++s) steps[static_cast<std::size_t>(s)](*parts);
-    const std::size_t bytes0 = gBytes, allocs0 = gAllocs;
-    steps[static_cast<std::size_t>(upTo)](*parts);
-    state.counters["bytes_per_tile"] = double(gBytes - bytes0) / kTiles;
-    state.counters["allocs_per_tile"] = double(gAllocs - allocs0) / kTiles;
+    const auto [bytes, allocs] = bench::InFreshProcess<2>([&] {
+      auto parts = std::make_unique<Parts>();
+      for (int s = 0; s < upTo; ++s) steps[static_cast<std::size_t>(s)](*parts);
+      const std::size_t bytes0 = gBytes, allocs0 = gAllocs;
+      steps[static_cast<std::size_t>(upTo)](*parts);
+      return std::array<double, 2>{double(gBytes - bytes0) / kTiles,
+                                   double(gAllocs - allocs0) / kTiles};
+    });
+    state.counters["bytes_per_tile"] = bytes;
+    state.counters["allocs_per_tile"] = allocs;
   }
 }
 
@@ -127,7 +134,7 @@ BENCHMARK(BM_TileView)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Builds a side x side board through the board builder in an empty scene of `e` and reports the
 // heap it added per tile.
-void MeasureBoard(benchmark::State& state, engine::Engine& e, int side,
+std::array<double, 2> MeasureBoard(engine::Engine& e, int side,
                   std::shared_ptr<const engine::ObjectTemplate> tileTemplate,
                   std::shared_ptr<engine::Texture> map, hopfill::Palette colors) {
   e.CreateObject("Empty scene");
@@ -142,8 +149,12 @@ void MeasureBoard(benchmark::State& state, engine::Engine& e, int side,
   b.tileObjectTemplate = std::move(tileTemplate);
   e.Step(1.0 / 60.0);
   const double tiles = double(side) * side;
-  state.counters["bytes_per_tile"] = double(gBytes - bytes0) / tiles;
-  state.counters["allocs_per_tile"] = double(gAllocs - allocs0) / tiles;
+  return {double(gBytes - bytes0) / tiles, double(gAllocs - allocs0) / tiles};
+}
+
+void Report(benchmark::State& state, const std::array<double, 2>& figures) {
+  state.counters["bytes_per_tile"] = figures[0];
+  state.counters["allocs_per_tile"] = figures[1];
 }
 
 // The whole build through the board builder, with the same tile template, for the total and what
@@ -151,6 +162,7 @@ void MeasureBoard(benchmark::State& state, engine::Engine& e, int side,
 void BM_TileWholeBoard(benchmark::State& state) {
   engine::Log::SetStderrEnabled(false);
   for (auto _ : state) {
+    Report(state, bench::InFreshProcess<2>([] {
     engine::Engine e;
     auto tileTemplate = std::make_shared<engine::ObjectTemplate>(engine::ObjectTemplate{
         "tile", [](engine::Engine& en, engine::Scene&) -> engine::SceneObject& {
@@ -166,18 +178,20 @@ void BM_TileWholeBoard(benchmark::State& state) {
           view.rend = rend;
           return root;
         }});
-    MeasureBoard(state, e, kSide, std::move(tileTemplate),
-                 std::make_shared<engine::Texture>(
-                     kSide, kSide, std::vector<engine::Color>(kTiles, engine::Color::White())),
-                 {{0.9f, 0.9f, 0.9f, 1}});
+    return MeasureBoard(e, kSide, std::move(tileTemplate),
+                        std::make_shared<engine::Texture>(
+                            kSide, kSide, std::vector<engine::Color>(kTiles, engine::Color::White())),
+                        {{0.9f, 0.9f, 0.9f, 1}});
+    }));
   }
 }
 BENCHMARK(BM_TileWholeBoard)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ShippedTiles512(benchmark::State& state) {
   engine::Log::SetStderrEnabled(false);
-  constexpr int kShippedSide = 512;
+  static constexpr int kShippedSide = 512;
   for (auto _ : state) {
+    Report(state, bench::InFreshProcess<2>([] {
     engine::TypeRegistry registry;
     hopfill::RegisterGameTypes(registry);
     engine::Engine e;
@@ -186,10 +200,11 @@ void BM_ShippedTiles512(benchmark::State& state) {
     std::vector<engine::Color> pixels(std::size_t{kShippedSide} * kShippedSide,
                                       engine::Color::White());
     for (std::size_t i = 0; i < pixels.size(); i += 7) pixels[i] = engine::Color::Black();
-    MeasureBoard(state, e, kShippedSide, std::move(tileTemplate),
-                 std::make_shared<engine::Texture>(kShippedSide, kShippedSide, std::move(pixels)),
-                 {{0.93f, 0.93f, 0.9f, 1}, {0.18f, 0.18f, 0.22f, 1}, {0.9f, 0.3f, 0.3f, 1},
-                  {0.25f, 0.45f, 0.95f, 1}, {0.3f, 0.8f, 0.4f, 1}, {0.98f, 0.8f, 0.2f, 1}});
+    return MeasureBoard(e, kShippedSide, std::move(tileTemplate),
+                        std::make_shared<engine::Texture>(kShippedSide, kShippedSide, std::move(pixels)),
+                        {{0.93f, 0.93f, 0.9f, 1}, {0.18f, 0.18f, 0.22f, 1}, {0.9f, 0.3f, 0.3f, 1},
+                         {0.25f, 0.45f, 0.95f, 1}, {0.3f, 0.8f, 0.4f, 1}, {0.98f, 0.8f, 0.2f, 1}});
+    }));
   }
 }
 BENCHMARK(BM_ShippedTiles512)->Iterations(1)->Unit(benchmark::kMillisecond);

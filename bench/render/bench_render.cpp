@@ -2,13 +2,22 @@
 // is no GPU), against plain GL in the same run:
 //   BM_BoardDrawCalls/N: one frame (step and draw) of an N x N board of the shipped tile and player
 //     templates with a wall on every seventh cell; `draw_calls` must not grow with N.
-//   BM_Board100VsBoxProbe: each iteration times one whole frame of the 100 x 100 board (step, draw,
-//     finish) and then the drawing alone of 10,000 instanced boxes in one draw call of a minimal
-//     program of its own, same window, same view; `ratio` is board over probe. Goal: at most 1.2.
+//   BM_BoardVsBoxProbe/N: each iteration times one whole frame of the N x N board (step, draw,
+//     finish) and then one frame of the same boxes (every renderer the board draws, as a box of its
+//     mesh's size, in its colour) drawn by a minimal program of its own in one draw call, same
+//     window, same view, its instance buffer filled from its boxes every frame as a renderer
+//     fills it. Both are warmed first. `board_ms` and `probe_ms` are the medians over the
+//     iterations (`step_ms` the engine's step alone, inside `board_ms`), `ratio` is their
+//     quotient (goal: at most 1.1 at 100, 1.2 at 1024) and `probe_spread` the probe's interquartile range over its median (run with
+//     --benchmark_repetitions to see it hold from one repetition to the next).
+// llvmpipe draws with LP_NUM_THREADS threads (4 here unless set): on a machine shared with other
+// work, a thread per core makes every frame wait for the slowest of them.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -16,6 +25,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/core/draw_list.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/renderer.hpp"
@@ -42,6 +52,7 @@ constexpr int kWidth = 540, kHeight = 960;
 engine::render::Window& TheWindow() {
   static std::unique_ptr<engine::render::Window> window = [] {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("LP_NUM_THREADS", "4", 0);
     auto w = std::make_unique<engine::render::Window>(
         engine::render::WindowConfig{"hopfill bench", kWidth, kHeight, false, false, true});
     w->Open();
@@ -138,20 +149,23 @@ class BoxProbe {
     glDeleteVertexArrays(1, &vao_);
   }
 
-  // The boxes of a side x side board, at its tiles' places and scale.
-  void Fill(int side) {
+  // The boxes the board draws, at their places and sizes and in their colours: every drawn
+  // renderer as a box of its mesh's extent (a tile is a flat box, any other mesh a unit cube).
+  void Fill(engine::Engine& engine) {
     boxes_.clear();
-    for (int x = 0; x < side; ++x) {
-      for (int y = 0; y < side; ++y) {
-        Box b{};
-        const glm::mat4 m = glm::scale(glm::translate(glm::mat4(1), glm::vec3(x, 0, y)),
-                                       glm::vec3(0.8f, 0.08f, 0.8f));
-        std::copy_n(glm::value_ptr(m), 16, b.model);
-        b.color[0] = b.color[1] = b.color[2] = 0.9f;
-        b.color[3] = 1;
-        boxes_.push_back(b);
-      }
-    }
+    engine.Drawn().ForEachDrawnRenderer([this](const engine::Renderer& r, const glm::mat4& world) {
+      Box b{};
+      const glm::vec3 extent = r.Mesh() == "tile" ? glm::vec3(1, 0.1f, 1) : glm::vec3(1);
+      const glm::mat4 m = glm::scale(world, extent);
+      std::copy_n(glm::value_ptr(m), 16, b.model);
+      const engine::Material* mat = r.MaterialAt(0);
+      const engine::Color c = mat ? mat->color : engine::Color::White();
+      b.color[0] = c.r;
+      b.color[1] = c.g;
+      b.color[2] = c.b;
+      b.color[3] = c.a;
+      boxes_.push_back(b);
+    });
   }
 
   void Draw(engine::render::Window& window, const glm::mat4& viewProjection) {
@@ -162,9 +176,20 @@ class BoxProbe {
     glUseProgram(program_);
     glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
     glBindVertexArray(vao_);
+    // Written out every frame from the boxes' matrices and colours, as a renderer writes its
+    // instances, into a buffer kept from frame to frame.
+    upload_.clear();
+    for (const Box& b : boxes_) {
+      Box& out = upload_.emplace_back();
+      std::memcpy(out.model, b.model, sizeof out.model);
+      std::memcpy(out.color, b.color, sizeof out.color);
+    }
+    benchmark::ClobberMemory();
     glBindBuffer(GL_ARRAY_BUFFER, instances_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(boxes_.size() * sizeof(Box)), boxes_.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(Box)), nullptr,
                  GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(upload_.size() * sizeof(Box)),
+                    upload_.data());
     glDrawElementsInstanced(GL_TRIANGLES, indexCount_, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(boxes_.size()));
     glFinish();
@@ -215,38 +240,64 @@ void main() { fragColor = vColor; })");
   GLint uViewProjection_ = -1;
   GLsizei indexCount_ = 0;
   std::vector<Box> boxes_;
+  std::vector<Box> upload_;
 };
 
-void BM_Board100VsBoxProbe(benchmark::State& state) {
-  constexpr int kSide = 100;
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double Quartile(std::vector<double> v, int q) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() * static_cast<std::size_t>(q) / 4];
+}
+
+void BM_BoardVsBoxProbe(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
   engine::render::Window& window = TheWindow();
   engine::render::SceneRenderer renderer(window);
-  BoardScene scene(kSide);
+  BoardScene scene(side);
   BoxProbe probe;
-  probe.Fill(kSide);
+  probe.Fill(scene.engine);
   using Clock = std::chrono::steady_clock;
-  double boardSeconds = 0, probeSeconds = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
+  auto probeView = [&] {
+    const engine::render::View view = engine::render::MakeView(
+        engine::Camera::Main(), window.Width(), window.Height(), engine::Vec3(1), engine::Vec3(-1));
+    return view.projection * view.view;
+  };
+  const glm::mat4 viewProjection = probeView();
+  // Warm: the first frames fill the caches, the driver's buffers and the pages behind them.
+  for (int i = 0; i < 3; ++i) {
     scene.engine.Step(1.0 / 60.0);
     renderer.Draw(scene.engine);
     glFinish();
-    const auto t1 = Clock::now();
-    const engine::render::View view = engine::render::MakeView(
-        engine::Camera::Main(), window.Width(), window.Height(), engine::Vec3(1), engine::Vec3(-1));
-    const auto t2 = Clock::now();
-    probe.Draw(window, view.projection * view.view);
-    const auto t3 = Clock::now();
-    boardSeconds += std::chrono::duration<double>(t1 - t0).count();
-    probeSeconds += std::chrono::duration<double>(t3 - t2).count();
+    probe.Draw(window, viewProjection);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["board_ms"] = boardSeconds / n * 1e3;
-  state.counters["probe_ms"] = probeSeconds / n * 1e3;
-  state.counters["ratio"] = probeSeconds > 0 ? boardSeconds / probeSeconds : 0;
+  std::vector<double> board, boxes, steps;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    scene.engine.Step(1.0 / 60.0);
+    steps.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    renderer.Draw(scene.engine);
+    glFinish();
+    const auto t1 = Clock::now();
+    probe.Draw(window, viewProjection);
+    const auto t2 = Clock::now();
+    board.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    boxes.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+  }
+  const double boardMs = Median(board), probeMs = Median(boxes);
+  state.counters["board_ms"] = boardMs;
+  state.counters["probe_ms"] = probeMs;
+  state.counters["step_ms"] = Median(steps);
+  state.counters["ratio"] = probeMs > 0 ? boardMs / probeMs : 0;
+  state.counters["probe_spread"] =
+      probeMs > 0 ? (Quartile(boxes, 3) - Quartile(boxes, 1)) / probeMs : 0;
   state.counters["draw_calls"] = renderer.LastStats().drawCalls;
 }
-BENCHMARK(BM_Board100VsBoxProbe)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardVsBoxProbe)->Arg(100)->MinTime(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardVsBoxProbe)->Arg(1024)->Iterations(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,7 +2,10 @@
 # Measures the web build against the native one, in one run, and prints the ratios:
 #   - the frame time of the largest shipped level (most tiles) in headless Chromium (ANGLE on
 #     Mesa's llvmpipe) against the native window on llvmpipe, same frames and step (goal <= 1.3x);
-#   - what a phone downloads (wasm, js, data and the page, gzipped; goal <= 3 MB);
+#   - in headless Chromium drawing with ANGLE on SwiftShader, the frame time of that level on
+#     a 390 x 844 phone at device pixel ratio 3 against pixel ratio 1 (goal <= 1.3x);
+#   - what a phone downloads (wasm, js, data and the page, as scripts/serve_web.py sends them:
+#     their gzip copies; goal <= 3 MB);
 #   - the time from page load to the first drawn frame.
 # Both sides run unpaced (no vsync), so a frame's time is the work it takes.
 set -euo pipefail
@@ -48,21 +51,33 @@ long=$(native_run $((warmup + frames)))
 native_ms=$(echo "($long - $short) * 1000 / $frames" | bc -l)
 
 port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-/usr/bin/python3 -m http.server --bind 127.0.0.1 --directory build/web/web-out "$port" >/dev/null 2>&1 &
+/usr/bin/python3 scripts/serve_web.py --quiet --bind 127.0.0.1 --port "$port" --directory build/web/web-out >/dev/null 2>&1 &
 server_pid=$!
 for _ in $(seq 50); do curl -fs "http://127.0.0.1:$port/" >/dev/null && break; sleep 0.1; done
 web=$(node bench/web/measure.mjs "http://127.0.0.1:$port/index.html" "$best" "$warmup" "$frames")
 web_ms=$(echo "$web" | sed -E 's/.*"frameMs":([0-9.eE+-]+).*/\1/')
 first_ms=$(echo "$web" | sed -E 's/.*"firstFrameMs":([0-9.eE+-]+).*/\1/')
 echo "web: $web"
+ratios=$(node bench/web/measure.mjs "http://127.0.0.1:$port/index.html" "$best" "$warmup" "$frames" swiftshader 390x844 1 3)
+echo "web on SwiftShader: $ratios"
+ms_at() { echo "$ratios" | grep "\"ratio\":$1," | sed -E 's/.*"frameMs":([0-9.eE+-]+).*/\1/'; }
+ratio1_ms=$(ms_at 1)
+ratio3_ms=$(ms_at 3)
 
 bytes=0
 for f in build/web/web-out/*; do
-  bytes=$((bytes + $(gzip -9 -c "$f" | wc -c)))
+  case "$f" in *.gz) continue ;; esac
+  if [ -f "$f.gz" ]; then
+    bytes=$((bytes + $(stat -c %s "$f.gz")))
+  else
+    bytes=$((bytes + $(stat -c %s "$f")))
+  fi
 done
 
 printf 'frame time: web %.2f ms, native %.2f ms, ratio %.2fx (goal <= 1.3x)\n' \
   "$web_ms" "$native_ms" "$(echo "$web_ms / $native_ms" | bc -l)"
+printf 'frame time on SwiftShader: pixel ratio 3 %.2f ms, pixel ratio 1 %.2f ms, ratio %.2fx (goal <= 1.3x)\n' \
+  "$ratio3_ms" "$ratio1_ms" "$(echo "$ratio3_ms / $ratio1_ms" | bc -l)"
 printf 'download (gzipped): %.2f MB (goal <= 3 MB), ratio to the goal %.2f\n' \
   "$(echo "$bytes / 1000000" | bc -l)" "$(echo "$bytes / 3000000" | bc -l)"
 printf 'page load to first drawn frame: %.0f ms\n' "$first_ms"

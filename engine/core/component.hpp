@@ -51,6 +51,11 @@ enum HookFlags : std::uint32_t {
   kHookPointerUp = 1u << 4,
   kHookPointerClick = 1u << 5,
   kHookDrag = 1u << 6,  // any of OnBeginDrag, OnDrag, OnEndDrag
+  // Not hooks: the lists of engine::DrawList a component of the type is kept in, so that drawing
+  // finds what it draws without walking the scene. A type asks with
+  // `static constexpr std::uint32_t kDrawList = kListRenderer;` (or kListDrawPass).
+  kListRenderer = 1u << 7,  // a Renderer, drawn by instancing
+  kListDrawPass = 1u << 8,  // a camera or a UI element, read by the drawing pass
 };
 
 class Component : public Object {
@@ -119,6 +124,7 @@ class Component : public Object {
   friend class Engine;
   friend struct RoutinePromise;
   friend class RoutineScheduler;
+  friend class DrawList;
 
   // Ordered to pack: a board has a few components per tile, hundreds of thousands in all.
   std::uint32_t hooks_ = 0;
@@ -133,6 +139,7 @@ class Component : public Object {
   bool startQueued_ : 1 = false;
   bool destroyQueued_ : 1 = false;
   bool hostedRoutines_ : 1 = false;  // ever hosted one: only such hosts need a stop on destroy
+  bool listed_ : 1 = false;          // in the engine's DrawList, which it leaves when deleted
 };
 
 /// Which per-frame hooks `T` overrides, found at compile time: `&T::OnUpdate` has the type of the
@@ -153,6 +160,7 @@ constexpr std::uint32_t HookFlagsOf() {
                 !std::is_same_v<decltype(&T::OnDrag), PointerHook> ||
                 !std::is_same_v<decltype(&T::OnEndDrag), PointerHook>)
     f |= kHookDrag;
+  if constexpr (requires { T::kDrawList; }) f |= T::kDrawList;
   return f;
 }
 

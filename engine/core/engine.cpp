@@ -10,6 +10,7 @@
 #include <exception>
 #include <typeinfo>
 
+#include "engine/core/draw_list.hpp"
 #include "engine/core/log.hpp"
 
 namespace engine {
@@ -51,6 +52,7 @@ Engine::~Engine() {
     ExtensionSlot slot = std::move(extensions_.back());
     extensions_.pop_back();
   }
+  drawList_.reset();  // before the objects, which would leave it one by one
   // Objects go without their hooks: the run is over. References see them as destroyed.
   staged_.reset();
   active_.reset();
@@ -215,6 +217,30 @@ DataAsset& Engine::AddAsset(const std::string& key, std::unique_ptr<DataAsset> a
 DataAsset* Engine::FindAsset(const std::string& key) const {
   auto it = assets_.find(key);
   return it == assets_.end() ? nullptr : it->second.get();
+}
+
+// ---- drawing ----------------------------------------------------------------------------------
+
+DrawList& Engine::Drawn() {
+  if (drawList_) return *drawList_;
+  drawList_ = std::make_unique<DrawList>(*this);
+  std::vector<Component*> found;
+  for (Scene* scene : {active_.get(), kept_.get(), staged_.get()}) {
+    if (!scene) continue;
+    for (const auto& o : scene->objects_) {
+      for (Component* c : o->components_) {
+        if (c->IsAlive() && (c->hooks_ & (kListRenderer | kListDrawPass))) found.push_back(c);
+      }
+    }
+  }
+  std::sort(found.begin(), found.end(),
+            [](const Component* a, const Component* b) { return a->serial_ < b->serial_; });
+  for (Component* c : found) drawList_->Add(*c);
+  return *drawList_;
+}
+
+void Engine::Unlist(Component& c) {
+  if (drawList_) drawList_->Remove(c);
 }
 
 }  // namespace engine

@@ -34,6 +34,8 @@
 
 namespace engine {
 
+class DrawList;
+
 /// An object template: code that builds one object (and its children) in a scene and returns its
 /// root. Data files provide templates read from files.
 struct ObjectTemplate {
@@ -156,7 +158,14 @@ class Engine {
     return assets_;
   }
 
+  // ---- drawing ------------------------------------------------------------------------------
+  /// The renderers and draw-pass components of every scene, kept from now on as they come and
+  /// go (made on the first call: a run that never draws pays nothing for it).
+  [[nodiscard]] DrawList& Drawn();
+
   // ---- used by SceneObject and Component ------------------------------------------------------
+  /// A listed component is being deleted: it leaves the draw list.
+  void Unlist(Component& c);
   void ComponentAttached(Component& c);
   void ObjectActivationChanged(SceneObject& root, bool wasActive);
   void ComponentEnabledChanged(Component& c, bool enabled);
@@ -282,6 +291,7 @@ class Engine {
   };
   std::map<std::string, FailureSite> failures_;  // by component serial (or asset) and hook
   std::uint64_t hookFailures_ = 0;
+  std::unique_ptr<DrawList> drawList_;
   double fixedAccumulator_ = 0;
   bool inFrame_ = false;
   bool quitRequested_ = false;

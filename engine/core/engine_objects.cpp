@@ -5,6 +5,7 @@
 #include <deque>
 #include <string>
 
+#include "engine/core/draw_list.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 
@@ -109,6 +110,7 @@ void Engine::EndConstruction() {
 
 void Engine::ComponentAttached(Component& c) {
   c.serial_ = nextSerial_++;
+  if (drawList_ && (c.hooks_ & (kListRenderer | kListDrawPass))) drawList_->Add(c);
   if (constructionDepth_ > 0) {
     awakeQueue_.push_back(&c);
     return;

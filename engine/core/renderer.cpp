@@ -95,6 +95,10 @@ Renderer::Renderer() : mesh_(DefaultMesh()) {}
 
 const std::string& Renderer::Mesh() const { return TheMeshNames().names[mesh_]; }
 
+const std::string& Renderer::MeshName(std::uint16_t number) {
+  return TheMeshNames().names.at(number);
+}
+
 void Renderer::SetMesh(std::string_view mesh) { mesh_ = InternMeshName(mesh); }
 
 bool Renderer::Own(std::size_t index) const {

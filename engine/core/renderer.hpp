@@ -28,12 +28,17 @@ struct Material {
 /// GetMaterial() gives it its own copy, so changing one renderer's colour leaves the others be.
 class Renderer : public Component {
  public:
+  static constexpr std::uint32_t kDrawList = kListRenderer;
   Renderer();
 
   /// Mesh names are few and repeat on every tile of a board, so each is kept once and a renderer
   /// holds its number.
   [[nodiscard]] const std::string& Mesh() const;
   void SetMesh(std::string_view mesh);
+  /// The number of its mesh's name: equal numbers, equal names; the numbers count up from 0.
+  [[nodiscard]] std::uint16_t MeshNumber() const { return mesh_; }
+  /// The name a mesh number stands for.
+  [[nodiscard]] static const std::string& MeshName(std::uint16_t number);
 
   /// The renderer's own material at `index` (copied from the shared one on first use).
   /// Makes a default material if the renderer has none.
@@ -74,6 +79,7 @@ class Renderer : public Component {
 /// The camera the scene is seen through. The first enabled one is the main camera.
 class Camera : public Component {
  public:
+  static constexpr std::uint32_t kDrawList = kListDrawPass;
   [[nodiscard]] static Camera* Main();
   float fieldOfView = 60;  // vertical, degrees
   float nearClip = 0.1f;

@@ -37,6 +37,7 @@ class Scene {
  private:
   friend class Engine;
   friend class SceneObject;
+  friend class DrawList;
   Engine* engine_;
   std::string name_;
   int buildIndex_;

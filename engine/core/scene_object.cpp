@@ -68,7 +68,9 @@ void SceneObject::CollectInChildren(std::vector<const SceneObject*>& out,
   }
 }
 
-Component::~Component() = default;
+Component::~Component() {
+  if (listed_) owner_->OwnerEngine().Unlist(*this);
+}
 
 void Component::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;

@@ -58,6 +58,7 @@ class SceneObject : public engine::Object {
   friend class Engine;
   friend class Scene;
   friend class engine::Transform;
+  friend class DrawList;
 
   Component& Attach(std::unique_ptr<Component> c, TypeId type, std::uint32_t hooks, int order);
   [[nodiscard]] static std::size_t TransformOffset();
@@ -67,6 +68,9 @@ class SceneObject : public engine::Object {
   // The flags first, where they fill the base's padding: a board has hundreds of thousands.
   bool activeSelf_ = true;
   bool destroyQueued_ = false;
+  // Its transform changed since the draw list last brought the world matrices below it up to
+  // date (see DrawList); set by every placement setter.
+  bool transformMoved_ = false;
   std::string name_;
   Scene* scene_;
   engine::Transform transform_;
@@ -148,6 +152,7 @@ inline SceneObject& Transform::Object() const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(this) - SceneObject::TransformOffset();
   return *const_cast<SceneObject*>(reinterpret_cast<const SceneObject*>(bytes));
 }
+inline void Transform::Moved() { Object().transformMoved_ = true; }
 inline const std::string& Component::Name() const {
   static const std::string kUnattached;
   return owner_ ? owner_->Name() : kUnattached;

@@ -9,6 +9,26 @@ namespace engine {
 
 engine::LifeToken Transform::LifeToken() const { return Object().LifeToken(); }
 
+void Transform::SetLocalPosition(const Vec3& p) {
+  localPosition_ = p;
+  Moved();
+}
+
+void Transform::SetLocalRotation(const Quat& q) {
+  localRotation_ = NormalizeSafe(q);
+  Moved();
+}
+
+void Transform::SetLocalEulerAngles(const Vec3& degrees) {
+  localRotation_ = QuatFromEuler(degrees);
+  Moved();
+}
+
+void Transform::SetLocalScale(const Vec3& s) {
+  localScale_ = s;
+  Moved();
+}
+
 Mat4 Transform::LocalToWorldMatrix() const {
   Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
            glm::scale(Mat4(1.0f), localScale_);
@@ -22,6 +42,7 @@ Vec3 Transform::Position() const {
 
 void Transform::SetPosition(const Vec3& world) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+  Moved();
 }
 
 Quat Transform::Rotation() const {
@@ -31,6 +52,7 @@ Quat Transform::Rotation() const {
 void Transform::SetRotation(const Quat& world) {
   localRotation_ =
       parent_ ? NormalizeSafe(glm::inverse(parent_->Rotation()) * world) : NormalizeSafe(world);
+  Moved();
 }
 
 Vec3 Transform::LossyScale() const {
@@ -68,6 +90,7 @@ bool Transform::SetParent(Transform* parent, bool keepWorld) {
     localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y),
                    safeDiv(worldScale.z, ps.z)};
   }
+  Moved();
   Object().OnParentChanged();
   return true;
 }

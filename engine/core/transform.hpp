@@ -24,13 +24,13 @@ class Transform {
 
   // Local placement, relative to the parent (or the world for a root).
   [[nodiscard]] const Vec3& LocalPosition() const { return localPosition_; }
-  void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+  void SetLocalPosition(const Vec3& p);
   [[nodiscard]] const Quat& LocalRotation() const { return localRotation_; }
-  void SetLocalRotation(const Quat& q) { localRotation_ = NormalizeSafe(q); }
+  void SetLocalRotation(const Quat& q);
   [[nodiscard]] Vec3 LocalEulerAngles() const { return EulerFromQuat(localRotation_); }
-  void SetLocalEulerAngles(const Vec3& degrees) { localRotation_ = QuatFromEuler(degrees); }
+  void SetLocalEulerAngles(const Vec3& degrees);
   [[nodiscard]] const Vec3& LocalScale() const { return localScale_; }
-  void SetLocalScale(const Vec3& s) { localScale_ = s; }
+  void SetLocalScale(const Vec3& s);
 
   // World placement.
   [[nodiscard]] Vec3 Position() const;
@@ -71,9 +71,13 @@ class Transform {
  private:
   friend class SceneObject;
   friend class Engine;
+  friend class DrawList;
   // Only a scene object makes one, as its member for life (see Object()).
   Transform() = default;
   void DetachFromParent();
+  // Every change of placement or parent goes through here, for the world matrices kept for
+  // drawing (see DrawList). Defined with SceneObject, which holds the flag.
+  void Moved();
 
   Transform* parent_ = nullptr;
   SmallPtrList<Transform, 2> children_;  // most have none, a board tile two

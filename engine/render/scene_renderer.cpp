@@ -3,12 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
-#include <set>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/core/draw_list.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/renderer.hpp"
@@ -26,6 +27,10 @@
 namespace engine::render {
 namespace {
 
+// Lit meshes are shaded a vertex at a time: every mesh's faces are flat (a box's face has one
+// normal), or, on the round ones, smooth enough at their vertex counts for the diffuse term to
+// read the same, and the pixels, the most of a frame on a software renderer or a phone's screen,
+// are left with only their colour to write.
 const char* const kMeshVertex = HOPFILL_GLSL_HEADER R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aModel0;
@@ -35,26 +40,27 @@ layout(location = 5) in vec4 aModel3;
 layout(location = 6) in vec4 aColor;
 uniform mat4 uViewProjection;
 uniform bool uLit;
-out vec3 vNormal;
+uniform vec3 uLightDirection;
 out vec4 vColor;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   gl_Position = uViewProjection * model * vec4(aPosition, 1.0);
-  vNormal = uLit ? mat3(transpose(inverse(model))) * aNormal : aNormal;
-  vColor = aColor;
+  if (!uLit) { vColor = aColor; return; }
+  // The normal matrix (the inverse transpose) up to a positive factor, which normalize() takes
+  // off: the cofactors of the model's 3 x 3 part, times the sign of its determinant. A few cross
+  // products instead of a 4 x 4 inverse.
+  vec3 c0 = aModel0.xyz, c1 = aModel1.xyz, c2 = aModel2.xyz;
+  mat3 cofactors = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
+  float handedness = dot(c0, cross(c1, c2)) < 0.0 ? -1.0 : 1.0;
+  vec3 normal = normalize(handedness * (cofactors * aNormal));
+  float diffuse = max(dot(normal, -uLightDirection), 0.0);
+  vColor = vec4(aColor.rgb * (0.5 + 0.5 * diffuse), aColor.a);
 }
 )";
 
-const char* const kMeshFragment = HOPFILL_GLSL_HEADER R"(in vec3 vNormal;
-in vec4 vColor;
-uniform bool uLit;
-uniform vec3 uLightDirection;
+const char* const kMeshFragment = HOPFILL_GLSL_HEADER R"(in vec4 vColor;
 out vec4 fragColor;
-void main() {
-  if (!uLit) { fragColor = vColor; return; }
-  float diffuse = max(dot(normalize(vNormal), -uLightDirection), 0.0);
-  fragColor = vec4(vColor.rgb * (0.5 + 0.5 * diffuse), vColor.a);
-}
+void main() { fragColor = vColor; }
 )";
 
 const char* const kUiVertex = HOPFILL_GLSL_HEADER R"(layout(location = 0) in vec2 aCorner;
@@ -153,12 +159,100 @@ struct SceneRenderer::Impl {
   std::vector<GpuMesh> meshes;  // in MeshNames() order
   GLuint instanceBuffer = 0;
   GLuint uiVao = 0, uiCorners = 0, uiInstances = 0;
-  std::vector<Instance> instances;
+  // Kept from frame to frame, so a warm frame allocates nothing.
+  std::vector<std::vector<Instance>> groups;  // by (mesh, shading): kind * 2 + lit
+  std::vector<char> groupSeeThrough;  // a group has an instance with alpha below 1
+  std::vector<Component*> drawPass;
+  UiSources ui;
+  std::vector<UiItem> items;
   std::vector<UiInstance> uiRects;  // one run of rectangles
-  std::set<std::string> warnedMeshes;
+  // The mesh (index in MeshNames()) of each mesh number seen so far; kNotAMesh for a name the
+  // renderer does not have, kUnseen for a number not looked at yet.
+  static constexpr std::int16_t kUnseen = -2, kNotAMesh = -1;
+  std::vector<std::int16_t> meshOfNumber;
 
   TextCache text;
   int fontSize = 20;
+
+  // The smaller target the 3D pass draws into while the scene scale is below 1.
+  GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+  int sceneWidth = 0, sceneHeight = 0;
+
+  void ReleaseSceneTarget() {
+    if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+    if (sceneColor) glDeleteTextures(1, &sceneColor);
+    if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+    sceneFbo = sceneColor = sceneDepth = 0;
+    sceneWidth = sceneHeight = 0;
+  }
+
+  // Binds a w x h target for the 3D pass, made again only when the size changes; false (and
+  // nothing bound) when the driver refuses it, and the pass then draws at the full size.
+  bool BindSceneTarget(int w, int h) {
+    if (!sceneFbo || sceneWidth != w || sceneHeight != h) {
+      ReleaseSceneTarget();
+      glGenFramebuffers(1, &sceneFbo);
+      // A texture, drawn onto the frame as the UI pass's first quad: a scaling blit is a slow
+      // path on some drivers (ANGLE's, in the browser), a textured quad never is.
+      glGenTextures(1, &sceneColor);
+      glBindTexture(GL_TEXTURE_2D, sceneColor);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glGenRenderbuffers(1, &sceneDepth);
+      glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+      glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                sceneDepth);
+      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        ReleaseSceneTarget();
+        return false;
+      }
+      sceneWidth = w;
+      sceneHeight = h;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glViewport(0, 0, w, h);
+    return true;
+  }
+
+  // The mesh a renderer draws, or kNotAMesh (said once per name).
+  std::int16_t MeshOf(const Renderer& r) {
+    const std::uint16_t number = r.MeshNumber();
+    if (number >= meshOfNumber.size()) meshOfNumber.resize(std::size_t{number} + 1, kUnseen);
+    std::int16_t& kind = meshOfNumber[number];
+    if (kind != kUnseen) return kind;
+    const auto& names = MeshNames();
+    const auto it = std::find(names.begin(), names.end(), r.Mesh());
+    if (it != names.end()) return kind = static_cast<std::int16_t>(it - names.begin());
+    Log::Warning("Not drawn: '{}' asks for the mesh '{}', which the renderer does not have",
+                 r.Object().Transform().Path(), r.Mesh());
+    return kind = kNotAMesh;
+  }
+
+  // The box around every instance drawn, for the view without a camera.
+  void Bounds(Vec3& lo, Vec3& hi) const {
+    lo = Vec3(std::numeric_limits<float>::max());
+    hi = Vec3(std::numeric_limits<float>::lowest());
+    for (std::size_t gi = 0; gi < groups.size(); ++gi) {
+      const Vec3 h = meshes[gi / 2].halfExtents;
+      for (const Instance& inst : groups[gi]) {
+        const Mat4 world = glm::make_mat4(inst.model);
+        for (int corner = 0; corner < 8; ++corner) {
+          const Vec3 local((corner & 1) ? h.x : -h.x, (corner & 2) ? h.y : -h.y,
+                           (corner & 4) ? h.z : -h.z);
+          const Vec3 p = Vec3(world * Vec4(local, 1));
+          lo = glm::min(lo, p);
+          hi = glm::max(hi, p);
+        }
+      }
+    }
+  }
 
   void BuildMeshes() {
     glGenBuffers(1, &instanceBuffer);
@@ -307,6 +401,11 @@ SceneRenderer::~SceneRenderer() {
   glDeleteBuffers(1, &m.uiInstances);
   glDeleteProgram(m.meshProgram);
   glDeleteProgram(m.uiProgram);
+  m.ReleaseSceneTarget();
+}
+
+void SceneRenderer::SetSceneScale(float scale) {
+  sceneScale_ = std::isfinite(scale) ? std::clamp(scale, 0.1f, 1.0f) : 1.0f;
 }
 
 void SceneRenderer::SetOverlayFontSize(int pixels) {
@@ -334,60 +433,62 @@ void SceneRenderer::Draw(Engine& engine) {
   window_.BeginDraw();
   const int width = window_.Width(), height = window_.Height();
 
-  // Collect the renderers, grouped by (mesh, shading) so each group is one instanced draw.
-  const std::size_t kinds = m.meshes.size();
-  std::vector<std::vector<Instance>> groups(kinds * 2);
-  Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+  // The renderers, grouped by (mesh, shading) so each group is one instanced draw.
+  m.groups.resize(m.meshes.size() * 2);
+  for (auto& g : m.groups) g.clear();
+  m.groupSeeThrough.assign(m.groups.size(), 0);
+  engine::DrawList& drawn = engine.Drawn();
+  drawn.ForEachDrawnRenderer([&m](const Renderer& r, const Mat4& world) {
+    const std::int16_t kind = m.MeshOf(r);
+    if (kind < 0) return;
+    const Material* mat = r.MaterialAt(0);
+    const Color color = mat ? mat->color : Color::White();
+    const bool lit = !mat || mat->shading != Shading::Unlit;
+    const std::size_t group = static_cast<std::size_t>(kind) * 2 + (lit ? 1 : 0);
+    if (color.a < 1) m.groupSeeThrough[group] = 1;
+    Instance& inst = m.groups[group].emplace_back();
+    std::memcpy(inst.model, glm::value_ptr(world), sizeof inst.model);
+    inst.color[0] = color.r;
+    inst.color[1] = color.g;
+    inst.color[2] = color.b;
+    inst.color[3] = color.a;
+  });
+
+  // The camera and the UI's parts, in hierarchy order.
   const Camera* camera = nullptr;
-  UiSources ui;
-  const auto& names = MeshNames();
-  for (const Scene* scene : {&engine.ActiveScene(), &engine.KeptScene()}) {
-    for (SceneObject* o : scene->AllObjectsInHierarchyOrder()) {
-      if (!o->ActiveInHierarchy()) continue;
-      for (const auto& c : o->Components()) {
-        if (!c->Enabled() || o->IsDestroyQueued()) continue;
-        if (auto* r = dynamic_cast<const Renderer*>(c)) {
-          const auto it = std::find(names.begin(), names.end(), r->Mesh());
-          if (it == names.end()) {
-            if (m.warnedMeshes.insert(r->Mesh()).second) {
-              Log::Warning("Not drawn: '{}' asks for the mesh '{}', which the renderer does not have",
-                           o->Transform().Path(), r->Mesh());
-            }
-            continue;
-          }
-          const auto kind = static_cast<std::size_t>(it - names.begin());
-          const Material* mat = r->MaterialAt(0);
-          const Color color = mat ? mat->color : Color::White();
-          const bool lit = !mat || mat->shading != Shading::Unlit;
-          Instance inst;
-          const Mat4 world = o->Transform().LocalToWorldMatrix();
-          std::copy_n(glm::value_ptr(world), 16, inst.model);
-          inst.color[0] = color.r;
-          inst.color[1] = color.g;
-          inst.color[2] = color.b;
-          inst.color[3] = color.a;
-          groups[kind * 2 + (lit ? 1 : 0)].push_back(inst);
-          const Vec3 h = m.meshes[kind].halfExtents;
-          for (int corner = 0; corner < 8; ++corner) {
-            const Vec3 local((corner & 1) ? h.x : -h.x, (corner & 2) ? h.y : -h.y,
-                             (corner & 4) ? h.z : -h.z);
-            const Vec3 p = Vec3(world * Vec4(local, 1));
-            lo = glm::min(lo, p);
-            hi = glm::max(hi, p);
-          }
-        } else if (auto* cam = dynamic_cast<const Camera*>(c); cam && !camera) {
-          camera = cam;
-        } else if (auto* g = dynamic_cast<const Graphic*>(c)) {
-          ui.graphics.emplace_back(o, g);
-        } else if (auto* b = dynamic_cast<const Button*>(c)) {
-          ui.buttons.push_back(b);
-        } else if (auto* sr = dynamic_cast<const ScreenRect*>(c)) {
-          ui.rects.emplace_back(o, sr);
-        }
-      }
+  UiSources& ui = m.ui;
+  ui.rects.clear();
+  ui.graphics.clear();
+  ui.buttons.clear();
+  drawn.DrawPassInHierarchyOrder(m.drawPass);
+  for (Component* c : m.drawPass) {
+    SceneObject* o = &c->Object();
+    if (auto* cam = dynamic_cast<const Camera*>(c)) {
+      if (!camera) camera = cam;
+    } else if (auto* g = dynamic_cast<const Graphic*>(c)) {
+      ui.graphics.emplace_back(o, g);
+    } else if (auto* b = dynamic_cast<const Button*>(c)) {
+      ui.buttons.push_back(b);
+    } else if (auto* sr = dynamic_cast<const ScreenRect*>(c)) {
+      ui.rects.emplace_back(o, sr);
     }
   }
 
+  // Fewer pixels for the 3D pass when the scene scale asks for it, scaled up onto the frame after.
+  int sceneWidth = width, sceneHeight = height;
+  bool scaled = false;
+  if (sceneScale_ < 1) {
+    sceneWidth = std::max(1, static_cast<int>(std::lround(width * sceneScale_)));
+    sceneHeight = std::max(1, static_cast<int>(std::lround(height * sceneScale_)));
+    scaled = (sceneWidth < width || sceneHeight < height) && m.BindSceneTarget(sceneWidth, sceneHeight);
+    if (!scaled) sceneWidth = width, sceneHeight = height;
+  }
+  stats_.sceneWidth = sceneWidth;
+  stats_.sceneHeight = sceneHeight;
+
+  // The drawn objects' box frames the view only when there is no camera.
+  Vec3 lo(1.0f), hi(-1.0f);
+  if (!camera) m.Bounds(lo, hi);
   const View view = MakeView(camera, width, height, lo, hi);
   glClearColor(view.background.r, view.background.g, view.background.b, 1);
   ClearDepth(1);
@@ -395,28 +496,29 @@ void SceneRenderer::Draw(Engine& engine) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDisable(GL_CULL_FACE);  // negative scales and the two-sided quad stay visible
-  glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-  // One upload of every instance, then one draw per group at its place in the buffer.
-  m.instances.clear();
-  for (const auto& g : groups) m.instances.insert(m.instances.end(), g.begin(), g.end());
-  if (!m.instances.empty()) {
+  // One buffer for every instance, each group written at its place in it, then one draw a group.
+  std::size_t total = 0;
+  for (const auto& g : m.groups) total += g.size();
+  if (total > 0) {
     glBindBuffer(GL_ARRAY_BUFFER, m.instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.instances.size() * sizeof(Instance)),
-                 m.instances.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(Instance)), nullptr,
+                 GL_STREAM_DRAW);
     glUseProgram(m.meshProgram);
     const Mat4 vp = view.projection * view.view;
     glUniformMatrix4fv(m.uViewProjection, 1, GL_FALSE, glm::value_ptr(vp));
     glUniform3fv(m.uLightDirection, 1, glm::value_ptr(kLightDirection));
     std::size_t first = 0;
-    for (std::size_t gi = 0; gi < groups.size(); ++gi) {
-      const std::size_t count = groups[gi].size();
+    for (std::size_t gi = 0; gi < m.groups.size(); ++gi) {
+      const std::size_t count = m.groups[gi].size();
       if (count == 0) continue;
       const GpuMesh& mesh = m.meshes[gi / 2];
-      glBindVertexArray(mesh.vao);
-      glBindBuffer(GL_ARRAY_BUFFER, m.instanceBuffer);
       const std::size_t base = first * sizeof(Instance);
+      glBindBuffer(GL_ARRAY_BUFFER, m.instanceBuffer);
+      glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(base),
+                      static_cast<GLsizeiptr>(count * sizeof(Instance)), m.groups[gi].data());
+      glBindVertexArray(mesh.vao);
       for (GLuint col = 0; col < 4; ++col) {
         glVertexAttribPointer(2 + col, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                               reinterpret_cast<void*>(base + col * 4 * sizeof(float)));
@@ -424,6 +526,13 @@ void SceneRenderer::Draw(Engine& engine) {
       glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                             reinterpret_cast<void*>(base + offsetof(Instance, color)));
       glUniform1i(m.uLit, (gi % 2) == 1 ? 1 : 0);
+      // Blending an opaque colour gives the colour itself: a software renderer is spared the
+      // read of every pixel underneath.
+      if (m.groupSeeThrough[gi]) {
+        glEnable(GL_BLEND);
+      } else {
+        glDisable(GL_BLEND);
+      }
       glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
                               static_cast<GLsizei>(count));
       ++stats_.drawCalls;
@@ -434,10 +543,29 @@ void SceneRenderer::Draw(Engine& engine) {
     glBindVertexArray(0);
   }
 
+  if (scaled) {
+    // The scene covers the frame as it would have drawn there: opaque, whatever blended into it.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    window_.BeginDraw();  // back to the frame; the scene goes onto it first, below
+  }
+  glEnable(GL_BLEND);
   // The UI pass: ScreenRects, then the canvases' graphics (by the sorting order of their canvas,
   // in hierarchy order within it), then the overlay; runs of rectangles go in one draw each.
   glDisable(GL_DEPTH_TEST);
-  std::vector<UiItem> items;
+  std::vector<UiItem>& items = m.items;
+  items.clear();
+  if (scaled) {
+    // The scene's texture over the whole frame, filtered up. Its rows run bottom to top, the
+    // UI's textures' top to bottom: the quad is given upside down.
+    UiItem scene{Quad(0, static_cast<float>(height), static_cast<float>(width), 0, Color::White()),
+                 m.sceneColor};
+    scene.clip[2] = width;
+    scene.clip[3] = height;
+    items.push_back(scene);
+  }
   m.text.BeginFrame();
   ListUiItems(ui, width, height, m.text, items, stats_);
 

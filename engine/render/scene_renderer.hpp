@@ -50,11 +50,14 @@ class Window;
 /// A filled rectangle in the UI pass: put it beside a RectTransform.
 class ScreenRect : public Component {
  public:
+  static constexpr std::uint32_t kDrawList = kListDrawPass;  // the drawing pass reads it
   Color color = Color::White();  // = white
 };
 
 /// What the last Draw did.
 struct DrawStats {
+  int sceneWidth = 0;  // the pixels the 3D pass was drawn at (the frame's, or fewer: SceneScale)
+  int sceneHeight = 0;
   int drawCalls = 0;   // GL draw calls of both passes
   int meshDraws = 0;   // of them, instanced 3D draws
   int instances = 0;   // renderers drawn
@@ -110,6 +113,11 @@ class SceneRenderer {
   void SetFontPath(std::string path);
   [[nodiscard]] const std::string& FontPath() const;
 
+  /// The share of the frame's width and height the 3D pass is drawn at, scaled up onto the frame
+  /// (see DynamicResolution); the UI pass always draws every pixel. Clamped to [0.1, 1]; = 1.
+  void SetSceneScale(float scale);
+  [[nodiscard]] float SceneScale() const { return sceneScale_; }
+
   [[nodiscard]] const DrawStats& LastStats() const { return stats_; }
   /// The names Draw knows as meshes.
   [[nodiscard]] static const std::vector<std::string>& MeshNames();
@@ -123,6 +131,7 @@ class SceneRenderer {
   std::unique_ptr<Impl> impl_;
   std::vector<std::string> overlay_;
   DrawStats stats_;
+  float sceneScale_ = 1;
 };
 
 }  // namespace engine::render

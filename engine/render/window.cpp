@@ -234,6 +234,13 @@ void Window::ApplyInput(InputState& state) {
 }
 
 void Window::EnsureFrameBuffer() {
+  if (kBrowser) {
+    // The canvas is the frame: a frame of its own would cost a copy of every pixel a frame,
+    // which at a phone's pixel ratio of 3 is most of what a slow GPU can do in one.
+    fboWidth_ = std::max(1, drawableWidth_);
+    fboHeight_ = std::max(1, drawableHeight_);
+    return;
+  }
   if (fbo_ && fboWidth_ == drawableWidth_ && fboHeight_ == drawableHeight_) return;
   ReleaseFrameBuffer();
   const int w = std::max(1, drawableWidth_), h = std::max(1, drawableHeight_);
@@ -282,7 +289,7 @@ void Window::BeginDraw() {
 void Window::Present() {
   if (!window_) return;
   SDL_GL_MakeCurrent(window_, context_);
-  if (fbo_ && frameDrawn_ && overlay_) {
+  if ((fbo_ || kBrowser) && frameDrawn_ && overlay_) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, fboWidth_, fboHeight_);
     overlay_();
@@ -298,7 +305,7 @@ void Window::Present() {
 }
 
 Texture Window::ReadFrame() {
-  if (!window_ || !fbo_ || !frameDrawn_) return {};
+  if (!window_ || !(fbo_ || kBrowser) || !frameDrawn_) return {};
   SDL_GL_MakeCurrent(window_, context_);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(fboWidth_) * fboHeight_ * 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);

@@ -105,6 +105,11 @@ class Window {
   [[nodiscard]] bool VsyncActive() const { return vsyncActive_; }
   /// The refresh rate of the window's display in Hz, 0 when the driver does not say.
   [[nodiscard]] int RefreshRate() const;
+  /// Drawn pixels per screen point (the browser's device pixel ratio; 1 on most desktops).
+  [[nodiscard]] float PixelRatio() const {
+    return windowWidth_ > 0 ? static_cast<float>(drawableWidth_) / static_cast<float>(windowWidth_)
+                            : 1.0f;
+  }
   /// The drawable size in pixels (the frame's size).
   [[nodiscard]] int Width() const { return drawableWidth_; }
   [[nodiscard]] int Height() const { return drawableHeight_; }
@@ -120,6 +125,7 @@ class Window {
   /// Makes the context current and binds the frame for drawing a new one (the renderer calls it).
   void BeginDraw();
   /// The GL framebuffer the frame is drawn into; it keeps the last frame until the next draw.
+  /// In the browser it is 0, the canvas itself.
   [[nodiscard]] std::uint32_t FrameBuffer() const { return fbo_; }
   /// Shows the drawn frame on the screen.
   void Present();

@@ -72,6 +72,7 @@ class Graphic;
 
 class Button : public Component {
  public:
+  static constexpr std::uint32_t kDrawList = kListDrawPass;  // the drawing pass reads it
   /// A click listener wired by a data file: `method` of the `component` (its registered type
   /// name) on the `target` object, as ClickActions names it. It runs when the component is there
   /// at the click; a target destroyed since is skipped.

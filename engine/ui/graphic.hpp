@@ -12,6 +12,7 @@ namespace engine {
 
 class Graphic : public Component {
  public:
+  static constexpr std::uint32_t kDrawList = kListDrawPass;  // the drawing pass reads it
   [[nodiscard]] const engine::Color& Color() const { return color_; }
   void SetColor(const engine::Color& c) { color_ = c; }
   /// Whether the pointer can hit this element (= true).
