@@ -35,6 +35,7 @@
 #include "engine/data/type_registry.hpp"
 #include "engine/render/meshes.hpp"
 #include "engine/render/scene_renderer.hpp"
+#include "engine/render/shader.hpp"
 #include "engine/render/window.hpp"
 #include "game/board/board_camera.hpp"
 #include "game/board/map_generation.hpp"
@@ -138,8 +139,13 @@ class BoxProbe {
                             reinterpret_cast<void*>(std::size_t{i} * 16));
       glVertexAttribDivisor(2 + i, 1);
     }
-    program_ = Link();
+    // The renderer's own mesh program: the floor is the same work on the GPU, without the
+    // engine's on the CPU.
+    program_ = engine::render::LinkProgram(engine::render::kMeshVertexShader,
+                                           engine::render::kMeshFragmentShader);
     uViewProjection_ = glGetUniformLocation(program_, "uViewProjection");
+    uLit_ = glGetUniformLocation(program_, "uLit");
+    uLightDirection_ = glGetUniformLocation(program_, "uLightDirection");
   }
   ~BoxProbe() {
     glDeleteProgram(program_);
@@ -175,6 +181,8 @@ class BoxProbe {
     glEnable(GL_DEPTH_TEST);
     glUseProgram(program_);
     glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform1i(uLit_, 1);
+    glUniform3f(uLightDirection_, -0.3f, -0.8f, -0.5f);
     glBindVertexArray(vao_);
     // Written out every frame from the boxes' matrices and colours, as a renderer writes its
     // instances, into a buffer kept from frame to frame.
@@ -200,44 +208,8 @@ class BoxProbe {
     float model[16];
     float color[4];
   };
-  static GLuint Compile(GLenum kind, const char* text) {
-    const GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    return s;
-  }
-  static GLuint Link() {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aModel0;
-layout(location = 3) in vec4 aModel1;
-layout(location = 4) in vec4 aModel2;
-layout(location = 5) in vec4 aModel3;
-layout(location = 6) in vec4 aColor;
-uniform mat4 uViewProjection;
-out vec4 vColor;
-void main() {
-  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-  gl_Position = uViewProjection * model * vec4(aPosition, 1.0);
-  float light = max(dot(normalize(mat3(model) * aNormal), vec3(0.3, 0.8, 0.5)), 0.0);
-  vColor = vec4(aColor.rgb * (0.5 + 0.5 * light), aColor.a);
-})");
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, R"(#version 330 core
-in vec4 vColor;
-out vec4 fragColor;
-void main() { fragColor = vColor; })");
-    const GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    return p;
-  }
-
   GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, instances_ = 0, program_ = 0;
-  GLint uViewProjection_ = -1;
+  GLint uViewProjection_ = -1, uLit_ = -1, uLightDirection_ = -1;
   GLsizei indexCount_ = 0;
   std::vector<Box> boxes_;
   std::vector<Box> upload_;

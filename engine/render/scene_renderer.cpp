@@ -1,6 +1,5 @@
 #include "engine/render/scene_renderer.hpp"
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "engine/physics/raycast.hpp"
 #include "engine/render/gl.hpp"
 #include "engine/render/meshes.hpp"
+#include "engine/render/shader.hpp"
 #include "engine/render/text_cache.hpp"
 #include "engine/render/ui_pass.hpp"
 #include "engine/render/window.hpp"
@@ -26,42 +26,6 @@
 
 namespace engine::render {
 namespace {
-
-// Lit meshes are shaded a vertex at a time: every mesh's faces are flat (a box's face has one
-// normal), or, on the round ones, smooth enough at their vertex counts for the diffuse term to
-// read the same, and the pixels, the most of a frame on a software renderer or a phone's screen,
-// are left with only their colour to write.
-const char* const kMeshVertex = HOPFILL_GLSL_HEADER R"(layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aModel0;
-layout(location = 3) in vec4 aModel1;
-layout(location = 4) in vec4 aModel2;
-layout(location = 5) in vec4 aModel3;
-layout(location = 6) in vec4 aColor;
-uniform mat4 uViewProjection;
-uniform bool uLit;
-uniform vec3 uLightDirection;
-out vec4 vColor;
-void main() {
-  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-  gl_Position = uViewProjection * model * vec4(aPosition, 1.0);
-  if (!uLit) { vColor = aColor; return; }
-  // The normal matrix (the inverse transpose) up to a positive factor, which normalize() takes
-  // off: the cofactors of the model's 3 x 3 part, times the sign of its determinant. A few cross
-  // products instead of a 4 x 4 inverse.
-  vec3 c0 = aModel0.xyz, c1 = aModel1.xyz, c2 = aModel2.xyz;
-  mat3 cofactors = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
-  float handedness = dot(c0, cross(c1, c2)) < 0.0 ? -1.0 : 1.0;
-  vec3 normal = normalize(handedness * (cofactors * aNormal));
-  float diffuse = max(dot(normal, -uLightDirection), 0.0);
-  vColor = vec4(aColor.rgb * (0.5 + 0.5 * diffuse), aColor.a);
-}
-)";
-
-const char* const kMeshFragment = HOPFILL_GLSL_HEADER R"(in vec4 vColor;
-out vec4 fragColor;
-void main() { fragColor = vColor; }
-)";
 
 const char* const kUiVertex = HOPFILL_GLSL_HEADER R"(layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 aRect;
@@ -86,47 +50,6 @@ void main() {
   fragColor = uTextured ? texture(uTexture, vUv) * vColor : vColor;
 }
 )";
-
-GLuint Compile(GLenum type, const char* source) {
-  const GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    glDeleteShader(s);
-    throw WindowError(std::string("A shader did not compile: ") + log);
-  }
-  return s;
-}
-
-GLuint Link(const char* vertex, const char* fragment) {
-  const GLuint vs = Compile(GL_VERTEX_SHADER, vertex);
-  GLuint fs = 0;
-  try {
-    fs = Compile(GL_FRAGMENT_SHADER, fragment);
-  } catch (...) {
-    glDeleteShader(vs);
-    throw;
-  }
-  const GLuint p = glCreateProgram();
-  glAttachShader(p, vs);
-  glAttachShader(p, fs);
-  glLinkProgram(p);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    glDeleteProgram(p);
-    throw WindowError(std::string("A shader did not link: ") + log);
-  }
-  return p;
-}
 
 struct Instance {
   float model[16];
@@ -361,9 +284,9 @@ SceneRenderer::SceneRenderer(Window& window) : window_(window), impl_(std::make_
   HOPFILL_ASSERT(window.IsOpen(), "SceneRenderer needs an open window: call Window::Open() first");
   contextGeneration_ = window.ContextGeneration();
   window_.MakeCurrent();
-  impl_->meshProgram = Link(kMeshVertex, kMeshFragment);
+  impl_->meshProgram = LinkProgram(kMeshVertexShader, kMeshFragmentShader);
   try {
-    impl_->uiProgram = Link(kUiVertex, kUiFragment);
+    impl_->uiProgram = LinkProgram(kUiVertex, kUiFragment);
   } catch (...) {
     glDeleteProgram(impl_->meshProgram);
     throw;
