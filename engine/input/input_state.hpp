@@ -74,6 +74,10 @@ class InputState {
     screenHeight_ = height;
   }
 
+  /// A key press something has answered: later readers of this frame see no press of it (the back
+  /// button that closes a screen must not also quit the game).
+  void TakeKeyDown(Key k) { down_[Index(k)] = false; }
+
   // Readers.
   [[nodiscard]] bool GetKeyDown(Key k) const { return down_[Index(k)]; }
   [[nodiscard]] bool GetKeyUp(Key k) const { return up_[Index(k)]; }

@@ -198,7 +198,13 @@ bool LevelMap::Decided() const { return goal_ && goal_->State() != LevelGoalStat
 
 void LevelMap::OnUpdate() {
   if (!open_) return;
-  const engine::InputState& in = engine::Engine::Current().Input();
+  engine::InputState& in = engine::Engine::Current().Input();
+  // Escape, a phone's back button, goes back from the map to the level rather than out of the game.
+  if (in.GetKeyDown(engine::Key::Escape)) {
+    in.TakeKeyDown(engine::Key::Escape);
+    Close();
+    return;
+  }
   if (laidOutFor_ != std::pair<int, int>{in.ScreenWidth(), in.ScreenHeight()}) Layout();
 }
 

@@ -187,6 +187,25 @@ TEST_F(LevelMapOfTheGame, OpensFromItsButtonLocksLevelsNotReachedAndLoadsAChosen
   EXPECT_EQ(LinesWith("Event Debug Level Start Level_002"), 1);
 }
 
+// A phone's back button (Escape) on the open map goes back to the level; the game's quit, read
+// after the frame, sees no press of it.
+TEST_F(LevelMapOfTheGame, BackOnTheMapClosesItInsteadOfQuitting) {
+  Play(1, 360, 640);
+  Tap(At(std::string(kMap) + "/MapButton"));
+  ASSERT_TRUE(Map().IsOpen());
+  finger_->frames.emplace_back([](engine::InputState& in) { in.PressKey(engine::Key::Escape); });
+  world_->Step();
+  EXPECT_FALSE(Map().IsOpen());
+  EXPECT_FALSE(E().Input().GetKeyDown(engine::Key::Escape)) << "the back press was answered";
+  EXPECT_FALSE(E().Time().HeldFor(LevelMap::kHoldReason));
+
+  // With the map shut, the next press is the game's again.
+  finger_->frames.emplace_back([](engine::InputState& in) { in.ReleaseKey(engine::Key::Escape); });
+  finger_->frames.emplace_back([](engine::InputState& in) { in.PressKey(engine::Key::Escape); });
+  world_->Step(2);
+  EXPECT_TRUE(E().Input().GetKeyDown(engine::Key::Escape));
+}
+
 TEST_F(LevelMapOfTheGame, AMapTallerThanTheScreenScrollsUnderTheFingerAndADragChoosesNothing) {
   Play(1, 360, 640);
   for (int level = 1; level < E().SceneCount() - 2; ++level) Results().RecordWin(level, 5, 1);
