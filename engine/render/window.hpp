@@ -35,6 +35,7 @@
 
 #include "engine/input/input_state.hpp"
 #include "engine/io/texture.hpp"
+#include "engine/render/dynamic_resolution.hpp"
 #include "engine/render/input_translator.hpp"
 
 struct SDL_Window;
@@ -151,6 +152,7 @@ class Window {
   void FitToDisplay();
   void EnsureFrameBuffer();
   void ReleaseFrameBuffer();
+  void FollowFrameBudget();
 
   WindowConfig config_;
   SDL_Window* window_ = nullptr;
@@ -170,6 +172,11 @@ class Window {
   InputTranslator translator_;
   std::function<bool(const SDL_Event&)> eventFilter_;
   std::function<void()> overlay_;
+#ifdef __EMSCRIPTEN__
+  // The browser's canvas: its pixels follow the frame budget (see FollowFrameBudget).
+  DynamicResolution canvasResolution_;
+  double lastPresentSeconds_ = -1;
+#endif
 };
 
 /// The window as the engine's input source: each frame it pumps the window's events and applies
