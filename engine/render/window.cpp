@@ -293,6 +293,7 @@ void Window::MakeCurrent() {
 void Window::BeginDraw() {
   HOPFILL_ASSERT(window_, "BeginDraw() needs an open window: call Open() first");
   SDL_GL_MakeCurrent(window_, context_);
+  ApplyCanvasSize();
   EnsureFrameBuffer();
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glViewport(0, 0, fboWidth_, fboHeight_);
@@ -331,12 +332,21 @@ void Window::FollowFrameBudget() {
   lastPresentSeconds_ = now;
   const double ratio = emscripten_get_device_pixel_ratio();
   const float scale = canvasResolution_.FrameTook(seconds, static_cast<float>(ratio));
-  const int w = std::max(1, static_cast<int>(std::lround(windowWidth_ * ratio * scale)));
-  const int h = std::max(1, static_cast<int>(std::lround(windowHeight_ * ratio * scale)));
+  canvasTarget_ = {std::max(1, static_cast<int>(std::lround(windowWidth_ * ratio * scale))),
+                   std::max(1, static_cast<int>(std::lround(windowHeight_ * ratio * scale)))};
+#endif
+}
+
+// A canvas given a new size is cleared at once: resized after its frame was drawn, it would show
+// an empty frame (and a pixel read in that frame would see none), so it is resized just before
+// the next frame is drawn. SDL sets its own size again on a page resize; this follows it.
+void Window::ApplyCanvasSize() {
+#ifdef __EMSCRIPTEN__
+  if (canvasTarget_.width <= 0) return;
   int canvasWidth = 0, canvasHeight = 0;
   emscripten_get_canvas_element_size(kCanvas, &canvasWidth, &canvasHeight);
-  if (canvasWidth == w && canvasHeight == h) return;
-  emscripten_set_canvas_element_size(kCanvas, w, h);
+  if (canvasWidth == canvasTarget_.width && canvasHeight == canvasTarget_.height) return;
+  emscripten_set_canvas_element_size(kCanvas, canvasTarget_.width, canvasTarget_.height);
   UpdateSize();
 #endif
 }

@@ -158,6 +158,7 @@ class Window {
   void EnsureFrameBuffer();
   void ReleaseFrameBuffer();
   void FollowFrameBudget();
+  void ApplyCanvasSize();
 
   WindowConfig config_;
   SDL_Window* window_ = nullptr;
@@ -181,6 +182,7 @@ class Window {
   // The browser's canvas: its pixels follow the frame budget (see FollowFrameBudget).
   DynamicResolution canvasResolution_;
   double lastPresentSeconds_ = -1;
+  Size canvasTarget_{0, 0};  // the canvas's pixels for the next frame; 0 x 0 before the first
 #endif
 };
 

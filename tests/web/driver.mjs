@@ -416,7 +416,12 @@ const cases = [
   ['while frames run long the canvas has fewer pixels, one per layout pixel at least, drawn and pressed right', async ({ browser, url }) => {
     const page = await open(browser, url);
     await inLevel(page);
+    // The top-left pixel of every frame, read as the frame is drawn: a canvas resized after its
+    // frame was drawn would show (and read) an empty one.
     await page.evaluate(() => {
+      window.corners = [];
+      const read = () => Module.hopfillReadPixels([[1, 1]]).then((p) => { corners.push(p[0]); read(); });
+      read();
       const hold = () => { const end = performance.now() + 40; while (performance.now() < end); requestAnimationFrame(hold); };
       requestAnimationFrame(hold);
     });
@@ -425,6 +430,9 @@ const cases = [
     await waitFor('the canvas at one pixel per layout pixel', async () => String(await size()) === String(floor), 20);
     await new Promise((r) => setTimeout(r, 500));
     if (String(await size()) !== String(floor)) throw new Error(`the canvas went below the layout: ${await size()}`);
+    const corners = await page.evaluate(() => corners);
+    const empty = corners.filter((c) => c.every((v) => v === 0)).length;
+    if (empty > 0) throw new Error(`${empty} of ${corners.length} frames were shown empty`);
     await started(page);
     await tilesInTheirColours(page);
   }],
