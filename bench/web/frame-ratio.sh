@@ -3,11 +3,12 @@
 #   - the frame time of the largest shipped level (most tiles) in headless Chromium (ANGLE on
 #     Mesa's llvmpipe) against the native window on llvmpipe, same frames and step (goal <= 1.3x);
 #   - in headless Chromium drawing with ANGLE on SwiftShader, the frame time of that level on
-#     a 390 x 844 phone at device pixel ratio 3 against pixel ratio 1 (goal <= 1.3x);
+#     a 390 x 844 phone at device pixel ratio 3 against pixel ratio 1 (goal <= 1.3x), with the
+#     frames paced by the browser as a phone's are (unpaced ones there end before their drawing);
 #   - what a phone downloads (wasm, js, data and the page, as scripts/serve_web.py sends them:
 #     their gzip copies; goal <= 3 MB);
 #   - the time from page load to the first drawn frame.
-# Both sides run unpaced (no vsync), so a frame's time is the work it takes.
+# The first two run unpaced (no vsync), so a frame's time is the work it takes.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 warmup=${WARMUP:-60}
@@ -58,11 +59,12 @@ web=$(node bench/web/measure.mjs "http://127.0.0.1:$port/index.html" "$best" "$w
 web_ms=$(echo "$web" | sed -E 's/.*"frameMs":([0-9.eE+-]+).*/\1/')
 first_ms=$(echo "$web" | sed -E 's/.*"firstFrameMs":([0-9.eE+-]+).*/\1/')
 echo "web: $web"
-ratios=$(node bench/web/measure.mjs "http://127.0.0.1:$port/index.html" "$best" "$warmup" "$frames" swiftshader 390x844 1 3)
+ratios=$(PACED=1 node bench/web/measure.mjs "http://127.0.0.1:$port/index.html" "$best" "$warmup" "$frames" swiftshader 390x844 1 3)
 echo "web on SwiftShader: $ratios"
 ms_at() { echo "$ratios" | grep "\"ratio\":$1," | sed -E 's/.*"frameMs":([0-9.eE+-]+).*/\1/'; }
 ratio1_ms=$(ms_at 1)
 ratio3_ms=$(ms_at 3)
+ratio3_canvas=$(echo "$ratios" | grep '"ratio":3,' | sed -E 's/.*"canvas":\[([0-9]+),([0-9]+)\].*/\1 x \2/')
 
 bytes=0
 for f in build/web/web-out/*; do
@@ -76,8 +78,8 @@ done
 
 printf 'frame time: web %.2f ms, native %.2f ms, ratio %.2fx (goal <= 1.3x)\n' \
   "$web_ms" "$native_ms" "$(echo "$web_ms / $native_ms" | bc -l)"
-printf 'frame time on SwiftShader: pixel ratio 3 %.2f ms, pixel ratio 1 %.2f ms, ratio %.2fx (goal <= 1.3x)\n' \
-  "$ratio3_ms" "$ratio1_ms" "$(echo "$ratio3_ms / $ratio1_ms" | bc -l)"
+printf 'frame time on SwiftShader: pixel ratio 3 %.2f ms (canvas %s at the end), pixel ratio 1 %.2f ms, ratio %.2fx (goal <= 1.3x)\n' \
+  "$ratio3_ms" "$ratio3_canvas" "$ratio1_ms" "$(echo "$ratio3_ms / $ratio1_ms" | bc -l)"
 printf 'download (gzipped): %.2f MB (goal <= 3 MB), ratio to the goal %.2f\n' \
   "$(echo "$bytes / 1000000" | bc -l)" "$(echo "$bytes / 3000000" | bc -l)"
 printf 'page load to first drawn frame: %.0f ms\n' "$first_ms"

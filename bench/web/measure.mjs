@@ -6,7 +6,11 @@
 // warm-up.
 //   node measure.mjs URL SCENE WARMUP FRAMES [ANGLE [WIDTHxHEIGHT [RATIO...]]]
 // ANGLE is the backend ANGLE draws with: gl-egl (the system's GL, llvmpipe here; the default) or
-// swiftshader; the viewport defaults to 360x640 in CSS pixels, the ratios to 2.
+// swiftshader; the viewport defaults to 360x640 in CSS pixels, the ratios to 2. With PACED=1 in
+// the environment the browser paces the frames to the display, as a phone's are: unpaced frames
+// on SwiftShader end before their drawing does (game12 read 2.1 ms a frame at pixel ratio 3, 42
+// paced), so only paced frames show what the pixels cost. Each line also gives the canvas's own
+// size at the end, which follows the frame budget.
 import path from 'node:path';
 import os from 'node:os';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -25,7 +29,8 @@ const ratios = ratioArgs.length ? ratioArgs.map(Number) : [2];
 for (const ratio of ratios) {
 const profile = mkdtempSync(path.join(os.tmpdir(), 'hopfill-bench-'));
 const args = ['--use-gl=angle', `--use-angle=${angle}`, '--ignore-gpu-blocklist',
-  '--disable-gpu-vsync', '--disable-frame-rate-limit', `--user-data-dir=${profile}`];
+  ...(process.env.PACED === '1' ? [] : ['--disable-gpu-vsync', '--disable-frame-rate-limit']),
+  `--user-data-dir=${profile}`];
 if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
 const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
 const pid = browser.process()?.pid;

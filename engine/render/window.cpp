@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
@@ -10,6 +11,11 @@
 #include "engine/core/object.hpp"
 #include "engine/io/png.hpp"
 #include "engine/render/gl.hpp"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+#endif
 
 namespace engine::render {
 namespace {
@@ -20,6 +26,7 @@ constexpr std::size_t kMaxPendingEvents = 8192;
 
 #ifdef __EMSCRIPTEN__
 constexpr bool kBrowser = true;
+constexpr const char* kCanvas = "#canvas";
 #else
 constexpr bool kBrowser = false;
 #endif
@@ -185,7 +192,13 @@ void Window::Close() {
 void Window::UpdateSize() {
   if (!window_) return;
   SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
+#ifdef __EMSCRIPTEN__
+  // SDL works the drawable size out from the page's pixel ratio; the frame is the canvas's own
+  // pixels, which follow the frame budget.
+  emscripten_get_canvas_element_size(kCanvas, &drawableWidth_, &drawableHeight_);
+#else
   SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
+#endif
   if (drawableWidth_ <= 0 || drawableHeight_ <= 0) {
     drawableWidth_ = windowWidth_;
     drawableHeight_ = windowHeight_;
@@ -280,6 +293,7 @@ void Window::MakeCurrent() {
 void Window::BeginDraw() {
   HOPFILL_ASSERT(window_, "BeginDraw() needs an open window: call Open() first");
   SDL_GL_MakeCurrent(window_, context_);
+  ApplyCanvasSize();
   EnsureFrameBuffer();
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glViewport(0, 0, fboWidth_, fboHeight_);
@@ -302,6 +316,39 @@ void Window::Present() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
   SDL_GL_SwapWindow(window_);
+  FollowFrameBudget();
+}
+
+// A phone at a pixel ratio of 3 has nine canvas pixels per layout pixel, and a slow GPU spends
+// its frame filling them and the browser compositing them. The canvas's own pixels (its width
+// and height, not its size on the page) follow the frame budget instead: fewer while frames run
+// long, more while they hold it, never fewer than one per layout pixel. The browser scales the
+// canvas onto the page as it composites it, which costs next to nothing; a scene target of the
+// game's own scaled up by a pass over the frame cost more than the pixels it saved.
+void Window::FollowFrameBudget() {
+#ifdef __EMSCRIPTEN__
+  const double now = emscripten_get_now() / 1000;
+  const double seconds = lastPresentSeconds_ < 0 ? 0 : now - lastPresentSeconds_;
+  lastPresentSeconds_ = now;
+  const double ratio = emscripten_get_device_pixel_ratio();
+  const float scale = canvasResolution_.FrameTook(seconds, static_cast<float>(ratio));
+  canvasTarget_ = {std::max(1, static_cast<int>(std::lround(windowWidth_ * ratio * scale))),
+                   std::max(1, static_cast<int>(std::lround(windowHeight_ * ratio * scale)))};
+#endif
+}
+
+// A canvas given a new size is cleared at once: resized after its frame was drawn, it would show
+// an empty frame (and a pixel read in that frame would see none), so it is resized just before
+// the next frame is drawn. SDL sets its own size again on a page resize; this follows it.
+void Window::ApplyCanvasSize() {
+#ifdef __EMSCRIPTEN__
+  if (canvasTarget_.width <= 0) return;
+  int canvasWidth = 0, canvasHeight = 0;
+  emscripten_get_canvas_element_size(kCanvas, &canvasWidth, &canvasHeight);
+  if (canvasWidth == canvasTarget_.width && canvasHeight == canvasTarget_.height) return;
+  emscripten_set_canvas_element_size(kCanvas, canvasTarget_.width, canvasTarget_.height);
+  UpdateSize();
+#endif
 }
 
 Texture Window::ReadFrame() {

@@ -26,6 +26,10 @@
 // full screen. Everything happens on the thread that opened the window. With no display (no DISPLAY and no
 // WAYLAND_DISPLAY, and SDL_VIDEODRIVER unset) the window opens on SDL's offscreen driver, so
 // screenshots work on a machine without a screen.
+//
+// In the browser the frame is the canvas, and its own pixels follow the frame budget (Present
+// times each frame): fewer while frames run long, back up to the device pixel ratio while they
+// hold it, never fewer than one per CSS pixel. Width() and Height() are the canvas's pixels now.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,6 +39,7 @@
 
 #include "engine/input/input_state.hpp"
 #include "engine/io/texture.hpp"
+#include "engine/render/dynamic_resolution.hpp"
 #include "engine/render/input_translator.hpp"
 
 struct SDL_Window;
@@ -105,7 +110,8 @@ class Window {
   [[nodiscard]] bool VsyncActive() const { return vsyncActive_; }
   /// The refresh rate of the window's display in Hz, 0 when the driver does not say.
   [[nodiscard]] int RefreshRate() const;
-  /// Drawn pixels per screen point (the browser's device pixel ratio; 1 on most desktops).
+  /// Drawn pixels per screen point (in the browser the canvas's pixels per CSS pixel, at most the
+  /// device pixel ratio; 1 on most desktops).
   [[nodiscard]] float PixelRatio() const {
     return windowWidth_ > 0 ? static_cast<float>(drawableWidth_) / static_cast<float>(windowWidth_)
                             : 1.0f;
@@ -151,6 +157,8 @@ class Window {
   void FitToDisplay();
   void EnsureFrameBuffer();
   void ReleaseFrameBuffer();
+  void FollowFrameBudget();
+  void ApplyCanvasSize();
 
   WindowConfig config_;
   SDL_Window* window_ = nullptr;
@@ -170,6 +178,12 @@ class Window {
   InputTranslator translator_;
   std::function<bool(const SDL_Event&)> eventFilter_;
   std::function<void()> overlay_;
+#ifdef __EMSCRIPTEN__
+  // The browser's canvas: its pixels follow the frame budget (see FollowFrameBudget).
+  DynamicResolution canvasResolution_;
+  double lastPresentSeconds_ = -1;
+  Size canvasTarget_{0, 0};  // the canvas's pixels for the next frame; 0 x 0 before the first
+#endif
 };
 
 /// The window as the engine's input source: each frame it pumps the window's events and applies

@@ -215,7 +215,8 @@ const cases = [
     const page = await open(browser, url);
     await inLevel(page);
     const hint = component(await dump(page), `${preGame}/PreGameTutorial`, 'Text').text;
-    if (hint !== 'Swipe to slide') throw new Error(`the pre-game hint says "${hint}"`);
+    // The first level names its goal after the gesture ("Swipe to the purple diamond").
+    if (!/^Swipe to /.test(hint)) throw new Error(`the pre-game hint says "${hint}"`);
     await started(page);
   }],
   ['a key slides the ball', async ({ browser, url }) => {
@@ -409,34 +410,64 @@ const cases = [
   ['tiles are drawn in their colours at their projected centres', async ({ browser, url }) => {
     const page = await open(browser, url);
     await started(page);
-    const d = await dump(page);
-    const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
-    const floors = d.objects.filter((o) => o.active && /^TileObjects\/\d+ \d+\/Floor$/.test(o.path));
-    const palette = component(d, 'Board', 'MapGeneration').colors;
-    // A few tiles spread over the board, away from the ball, and with no raised wall on the two
-    // cells in front of them (nearer the camera), which would hide their centre.
-    const ball = object(d, 'Player').position;
-    const kinds = component(d, 'Board', 'MapGeneration').tiles;  // one array per column
-    const wall = (x, y) => y >= 0 && kinds[x] !== undefined && kinds[x][y] === 1;
-    const inView = (o) => {
-      const [x, y] = o.path.match(/(\d+) (\d+)/).slice(1).map(Number);
-      return !wall(x, y - 1) && !wall(x, y - 2);
-    };
-    const picked = floors.filter(inView)
-      .filter((o) => Math.hypot(o.position[0] - ball[0], o.position[2] - ball[2]) > 1.5)
-      .filter((_, i, all) => i % Math.max(1, Math.floor(all.length / 6)) === 0).slice(0, 6);
-    if (picked.length < 3) throw new Error(`only ${picked.length} tiles to look at`);
-    const spots = picked.map((o) => project(d, o.position, size));
-    const pixels = await page.evaluate((p) => Module.hopfillReadPixels(p), spots);
-    picked.forEach((o, i) => {
-      const want = nearest(palette, component(d, o.path, 'Renderer').color);
-      const got = nearest(palette, pixels[i].map((v) => v / 255));
-      if (want !== got) {
-        throw new Error(`${o.path} at ${spots[i]} is ${pixels[i]} (palette ${got}), not palette ${want}`);
-      }
+    await tilesInTheirColours(page);
+  }],
+  // A slow GPU, made by a page that holds every animation frame for 40 ms.
+  ['while frames run long the canvas has fewer pixels, one per layout pixel at least, drawn and pressed right', async ({ browser, url }) => {
+    const page = await open(browser, url);
+    await inLevel(page);
+    // The top-left pixel of every frame, read as the frame is drawn: a canvas resized after its
+    // frame was drawn would show (and read) an empty one.
+    await page.evaluate(() => {
+      window.corners = [];
+      const read = () => Module.hopfillReadPixels([[1, 1]]).then((p) => { corners.push(p[0]); read(); });
+      read();
+      const hold = () => { const end = performance.now() + 40; while (performance.now() < end); requestAnimationFrame(hold); };
+      requestAnimationFrame(hold);
     });
+    const floor = [phone.width, phone.height];
+    const size = () => page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+    await waitFor('the canvas at one pixel per layout pixel', async () => String(await size()) === String(floor), 20);
+    await new Promise((r) => setTimeout(r, 500));
+    if (String(await size()) !== String(floor)) throw new Error(`the canvas went below the layout: ${await size()}`);
+    const corners = await page.evaluate(() => corners);
+    const empty = corners.filter((c) => c.every((v) => v === 0)).length;
+    if (empty > 0) throw new Error(`${empty} of ${corners.length} frames were shown empty`);
+    await started(page);
+    await tilesInTheirColours(page);
   }],
 ];
+
+// Tiles spread over the board are drawn in their palette's colours at their centres projected
+// through the scene's camera, on the canvas at its present size.
+async function tilesInTheirColours(page) {
+  const d = await dump(page);
+  const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+  const floors = d.objects.filter((o) => o.active && /^TileObjects\/\d+ \d+\/Floor$/.test(o.path));
+  const palette = component(d, 'Board', 'MapGeneration').colors;
+  // A few tiles spread over the board, away from the ball, and with no raised wall on the two
+  // cells in front of them (nearer the camera), which would hide their centre.
+  const ball = object(d, 'Player').position;
+  const kinds = component(d, 'Board', 'MapGeneration').tiles;  // one array per column
+  const wall = (x, y) => y >= 0 && kinds[x] !== undefined && kinds[x][y] === 1;
+  const inView = (o) => {
+    const [x, y] = o.path.match(/(\d+) (\d+)/).slice(1).map(Number);
+    return !wall(x, y - 1) && !wall(x, y - 2);
+  };
+  const picked = floors.filter(inView)
+    .filter((o) => Math.hypot(o.position[0] - ball[0], o.position[2] - ball[2]) > 1.5)
+    .filter((_, i, all) => i % Math.max(1, Math.floor(all.length / 6)) === 0).slice(0, 6);
+  if (picked.length < 3) throw new Error(`only ${picked.length} tiles to look at`);
+  const spots = picked.map((o) => project(d, o.position, size));
+  const pixels = await page.evaluate((p) => Module.hopfillReadPixels(p), spots);
+  picked.forEach((o, i) => {
+    const want = nearest(palette, component(d, o.path, 'Renderer').color);
+    const got = nearest(palette, pixels[i].map((v) => v / 255));
+    if (want !== got) {
+      throw new Error(`${o.path} at ${spots[i]} is ${pixels[i]} (palette ${got}), not palette ${want}`);
+    }
+  });
+}
 
 // The palette colour a colour is a shade of: lighting only scales a colour, so both are compared
 // at full brightness.
