@@ -19,6 +19,12 @@ function(hopfill_test)
   if(HOPFILL_UNITY_TESTS AND NOT HOPFILL_CLANG_TIDY)
     set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   endif()
+  # The tests' own code compiles without optimisation (HOPFILL_OPTIMIZE_TESTS off): what they
+  # run is mostly the engine and the game, optimised as they ship, while optimising the tests'
+  # expanded assertions took half of each test executable's build.
+  if(NOT HOPFILL_OPTIMIZE_TESTS)
+    target_compile_options(${T_NAME} PRIVATE -O0)
+  endif()
   hopfill_warnings(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE hopfill_test_common ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${T_NAME}
