@@ -17,7 +17,9 @@ engine::audio::Audio* CurrentAudio() {
 
 void Store(std::string_view key, bool on) {
   engine::Settings::SetInt(std::string(key), on ? 1 : 0);
-  (void)engine::Settings::Save();  // a refused write has logged why; the switch still works
+  // At once, not at the frame's end, so a switch flipped on a tab being closed is kept; through
+  // the same write of changes as every other setting, so a failing disk is said once.
+  (void)engine::Settings::SaveChanges();
 }
 
 }  // namespace
