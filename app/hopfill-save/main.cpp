@@ -4,7 +4,7 @@
 //   hopfill-save encrypt IN OUT      IN sealed into the container OUT
 //   hopfill-save decrypt IN OUT      the payload of the container IN written to OUT
 //   hopfill-save set ASSET VALUE     saves a counter (or level progression) as the game would
-//   hopfill-save get ASSET           loads and prints it
+//   hopfill-save get ASSET           loads and prints it (the level results: each won level's best)
 //   hopfill-save list                each known asset, its save file and its value
 //
 // It reads the same settings and folders as the game (--data, --save-dir, the pass phrase
@@ -29,6 +29,8 @@
 #include "engine/data/data_loader.hpp"
 #include "engine/data/json_reader.hpp"
 #include "engine/io/paths.hpp"
+#include "game/progress/level_results.hpp"
+#include "game/progress/progress_types.hpp"
 #include "game/save/encryption.hpp"
 #include "game/save/pass_phrase.hpp"
 #include "game/save/resource.hpp"
@@ -74,7 +76,9 @@ std::string AssetType(const engine::DataLoader& loader, const std::string& file)
   return doc["type"].get<std::string>();
 }
 
-bool IsSaveType(const std::string& type) { return type == "Resource" || type == "LevelProgression"; }
+bool IsSaveType(const std::string& type) {
+  return type == "Resource" || type == "LevelProgression" || type == "LevelResults";
+}
 
 /// The data files of the save assets the data folder defines, relative to it.
 std::vector<std::string> SaveAssetFiles(engine::DataLoader& loader) {
@@ -108,6 +112,7 @@ class Store {
   Store() {
     engine::RegisterEngineTypes(registry_);
     hopfill::RegisterSaveTypes(registry_);
+    hopfill::RegisterProgressTypes(registry_);
     const fs::path data = engine::Paths::DataDir();
     loader_ = std::make_unique<engine::DataLoader>(engine_, registry_, data.string());
     ShowWarnings();
@@ -141,9 +146,36 @@ class Store {
   std::unique_ptr<engine::DataLoader> loader_;
 };
 
-std::int32_t ValueOf(hopfill::Saveable& s) {
-  if (auto* r = dynamic_cast<hopfill::Resource*>(&s)) return r->Amount();
-  return dynamic_cast<hopfill::LevelProgression&>(s).CurrentLevel();
+/// Each won level's best, a line a level: "level 3: 7 moves, 2 stars".
+std::string ResultLines(const hopfill::LevelResults& results) {
+  if (results.All().empty()) return "(no level won yet)\n";
+  std::string lines;
+  for (const auto& [level, best] : results.All()) {
+    lines += "level " + std::to_string(level) + ": " + std::to_string(best.moves) +
+             (best.moves == 1 ? " move, " : " moves, ") + std::to_string(best.stars) +
+             (best.stars == 1 ? " star\n" : " stars\n");
+  }
+  return lines;
+}
+
+/// What `get` prints: a counter's or a progression's value, or the results' lines.
+std::string ValueText(hopfill::Saveable& s) {
+  if (auto* r = dynamic_cast<hopfill::Resource*>(&s)) return std::to_string(r->Amount()) + "\n";
+  if (auto* p = dynamic_cast<hopfill::LevelProgression*>(&s)) {
+    return std::to_string(p->CurrentLevel()) + "\n";
+  }
+  return ResultLines(dynamic_cast<hopfill::LevelResults&>(s));
+}
+
+/// The value column of `list`: the value, or how many levels the results hold.
+std::string ListedValue(hopfill::Saveable& s) {
+  if (auto* results = dynamic_cast<hopfill::LevelResults*>(&s)) {
+    const std::size_t won = results->All().size();
+    return std::to_string(won) + (won == 1 ? " level won" : " levels won");
+  }
+  std::string value = ValueText(s);
+  value.pop_back();
+  return value;
 }
 
 /// Refuses (exit 2) an asset the data folder does not define, listing those it does; 0 if known.
@@ -249,6 +281,13 @@ int main(int argc, char** argv) {
       Store store;
       if (*set || *get) {
         hopfill::Saveable& s = store.Find(asset);
+        if (*set && dynamic_cast<hopfill::LevelResults*>(&s)) {
+          std::cerr << "hopfill-save: " << asset
+                    << " keeps each won level's best and takes no single value; to forget every "
+                       "result, delete its save file "
+                    << s.FilePath() << "\n";
+          return kExitUsage;
+        }
         if (*set) {
           const std::int32_t value = wanted;
           if (auto* r = dynamic_cast<hopfill::Resource*>(&s)) {
@@ -263,13 +302,13 @@ int main(int argc, char** argv) {
           }
           ShowWarnings(s.FilePath());
         }
-        std::cout << ValueOf(s) << "\n";
+        std::cout << ValueText(s);
       } else {
         for (hopfill::Saveable* s : store.Known()) {
           std::error_code ec;
           const bool saved = fs::exists(s->FilePath(), ec);
           std::cout << s->AssetName() << "\t" << fs::path(s->FilePath()).filename().string() << "\t"
-                    << ValueOf(*s) << (saved ? "" : "\t(no save file: the data folder's value)")
+                    << ListedValue(*s) << (saved ? "" : "\t(no save file: the data folder's value)")
                     << "\n";
         }
       }

@@ -40,7 +40,54 @@ void AddFilesIn(const std::string& folder, std::vector<std::string>& out) {
   }
 }
 
+using FlagAndPath = std::pair<const char*, const std::string*>;
+
+/// The output flags given, with their paths; "-" (standard output) is no file.
+std::vector<FlagAndPath> Outputs(const Options& options) {
+  const FlagAndPath all[] = {
+      {"--dump", &options.dump},
+      {"--record", &options.record},
+      {"--log", &options.logFile},
+      {"--screenshot", &options.screenshot},
+  };
+  std::vector<FlagAndPath> given;
+  for (const FlagAndPath& o : all) {
+    if (!o.second->empty() && *o.second != "-") given.push_back(o);
+  }
+  return given;
+}
+
+/// Where a write to `path` would land: links followed (a file not made yet is kept as named),
+/// made absolute and without "." or "..". `path` itself when a link cannot be read.
+std::string Destination(const std::string& path) {
+  std::string error;
+  const std::optional<std::string> real = engine::RealPath(path, error);
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(real ? *real : path, ec);
+  return (ec ? fs::path(real ? *real : path) : absolute).lexically_normal().string();
+}
+
+bool SameDestination(const std::string& a, const std::string& b) {
+  const auto ia = IdentityOf(a), ib = IdentityOf(b);
+  if (ia && ib) return ia == ib;  // hard links are one file under two names
+  return Destination(a) == Destination(b);
+}
+
 }  // namespace
+
+std::string OutputsOverEachOther(const Options& options) {
+  const std::vector<FlagAndPath> outputs = Outputs(options);
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+      if (SameDestination(*outputs[i].second, *outputs[j].second)) {
+        return std::string(outputs[i].first) + " " + *outputs[i].second + " and " +
+               outputs[j].first + " " + *outputs[j].second +
+               " are one file: each would overwrite the other";
+      }
+    }
+  }
+  return "";
+}
 
 std::vector<std::string> FilesTheRunReads(const Options& options,
                                           const engine::DataLoader& loader) {
@@ -53,13 +100,7 @@ std::vector<std::string> FilesTheRunReads(const Options& options,
 }
 
 std::string OutputOverAnInput(const Options& options, const std::vector<std::string>& reads) {
-  const std::pair<const char*, const std::string*> outputs[] = {
-      {"--dump", &options.dump},
-      {"--record", &options.record},
-      {"--log", &options.logFile},
-      {"--screenshot", &options.screenshot},
-  };
-  for (const auto& [flag, path] : outputs) {
+  for (const auto& [flag, path] : Outputs(options)) {
     if (path->empty() || *path == "-") continue;
     const auto written = IdentityOf(*path);
     if (!written) continue;
@@ -74,8 +115,9 @@ std::string OutputOverAnInput(const Options& options, const std::vector<std::str
 }
 
 int PrepareRunFiles(const Options& options, const engine::DataLoader& loader) {
-  if (const std::string clash = OutputOverAnInput(options, FilesTheRunReads(options, loader));
-      !clash.empty()) {
+  std::string clash = OutputsOverEachOther(options);
+  if (clash.empty()) clash = OutputOverAnInput(options, FilesTheRunReads(options, loader));
+  if (!clash.empty()) {
     std::cerr << "hopfill: " << clash << "\n";
     return kExitUsage;
   }

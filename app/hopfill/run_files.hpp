@@ -1,7 +1,8 @@
 #pragma once
 // The files a run of the game writes by its flags (--dump, --record, --log, --screenshot), held
-// against the files it reads before anything is written: an output that is one of its inputs
-// would replace the scene being played or the script being replayed. Files are compared by
+// against the files it reads, and against each other, before anything is written: an output that
+// is one of its inputs would replace the scene being played or the script being replayed, and
+// two outputs in one file would leave only the last one written. Files are compared by
 // identity (device and inode, after following links), so "./", a second name or a link does not
 // hide the clash. A route written back into its scene file is not a flag's output: it is the one
 // write meant to change a data file.
@@ -21,6 +22,10 @@ namespace hopfill::app {
 /// the save and config folders.
 [[nodiscard]] std::vector<std::string> FilesTheRunReads(const Options& options,
                                                         const engine::DataLoader& loader);
+
+/// The line that refuses the run when two output flags name one file (by identity, or, for a
+/// file not made yet, by where its name leads), naming both; "" when none do.
+[[nodiscard]] std::string OutputsOverEachOther(const Options& options);
 
 /// The line that refuses the run when an output flag names one of `reads`, naming both files;
 /// "" when none does.

@@ -419,6 +419,17 @@ TEST_F(Scenario, HostileFilesAndPathsAreRefusedOrServedAndNothingElseChanges) {
          return with({"--dump", d + "/save/some-save"});
        },
        2, "hopfill: --dump *some-save is *some-save, which this run reads"},
+      // Two outputs in one file would leave only the last one written, whether it exists yet or not.
+      {"a log and a dump into one file not made yet",
+       [&](const std::string& d) { return with({"--log", d + "/out.txt", "--dump", d + "/save/../out.txt"}); },
+       2, "hopfill: --dump *out.txt and --log *out.txt are one file: each would overwrite the other",
+       false, [](const std::string& d, const RunResult&) { EXPECT_FALSE(fs::exists(d + "/out.txt")); }},
+      {"a recording through a link to a missing file the dump names",
+       [&](const std::string& d) {
+         fs::create_symlink("rec.json", d + "/link.json");
+         return with({"--record", d + "/link.json", "--dump", d + "/rec.json"});
+       },
+       2, "hopfill: --dump *rec.json and --record *link.json are one file"},
       {"a recorded route whose backup cannot be written",
        [&](const std::string& d) {
          SetField(d + level, "\"color\": \"green\",", "\"color\": \"green\", \"isRecording\": true,");

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 
+#include "game/progress/level_results.hpp"
 #include "game/save/encryption.hpp"
 #include "game/save/saveable.hpp"
 #include "game/save/text_encryption.hpp"
@@ -83,6 +84,31 @@ TEST_F(SaveToolTest, CommandsWorkThroughTheGamesStore) {
   EXPECT_NE(list.out.find("LevelProgression\t"), std::string::npos) << list.out;
 }
 
+TEST_F(SaveToolTest, TheLevelResultsAreShownAndNotSetByHand) {
+  EXPECT_EQ(Tool("get LevelResults").out, "(no level won yet)\n");
+  {
+    hopfill::LevelResults results;  // as the game records wins
+    results.SetName("LevelResults");
+    results.OnEnable();
+    results.RecordWin(2, 9, 1);
+    results.RecordWin(1, 1, 3);
+  }
+  const auto saved = save_test::ReadAll(SavePath("LevelResults"));
+  const Result get = Tool("get LevelResults");
+  EXPECT_EQ(get.status, 0) << get.out;
+  EXPECT_EQ(get.out, "level 1: 1 move, 3 stars\nlevel 2: 9 moves, 1 star\n");
+  const Result list = Tool("list");
+  EXPECT_NE(list.out.find("LevelResults\t" + hopfill::Saveable::FileNameFor("LevelResults") +
+                          "\t2 levels won\n"),
+            std::string::npos)
+      << list.out;
+  const Result set = Tool("set LevelResults 3");
+  EXPECT_EQ(set.status, 2);
+  EXPECT_NE(set.out.find("delete its save file " + SavePath("LevelResults")), std::string::npos)
+      << set.out;
+  EXPECT_EQ(save_test::ReadAll(SavePath("LevelResults")), saved);
+}
+
 TEST_F(SaveToolTest, ContainerCommandsRoundTripAndFailWithTheMessage) {
   save_test::WriteAll(dir_ + "/plain", save_test::Pattern(1000));
   EXPECT_EQ(Tool("encrypt '" + dir_ + "/plain' '" + dir_ + "/sealed'").status, 0);
@@ -154,7 +180,7 @@ TEST_F(SaveToolTest, RefusalsNameTheirFileAndChangeNothingTheyShouldNot) {
     std::string prefix;
   };
   const std::string unknown =
-      "defines no save asset \"Nope\"; the known ones are: LevelCounter, LevelProgression\n";
+      "defines no save asset \"Nope\"; the known ones are: LevelCounter, LevelProgression, LevelResults\n";
   const Case cases[] = {
       {"get of an unknown asset", {}, "get Nope", 2, unknown, false, ""},
       {"set of an unknown asset", {}, "set Nope 5", 2, unknown, false, ""},
