@@ -125,6 +125,9 @@ class SceneRenderer {
  private:
   struct Impl;
   [[nodiscard]] bool ContextAlive() const;
+  void DrawInterface(bool scaled, int width, int height);
+  void ReleaseInterface();
+  [[nodiscard]] bool MakeInterfaceCurrent();
 
   Window& window_;
   int contextGeneration_ = 0;
