@@ -73,6 +73,7 @@ struct SceneRenderer::Impl {
   // made again when that context is (uiGeneration), and framePainter only scales the scene up.
   UiPainter framePainter;
   UiPainter uiPainter;
+  std::vector<UiItem> uiShown;  // what the interface's own canvas holds
   int uiGeneration = 0;
   TextCache text;
   int fontSize = 20;
@@ -456,7 +457,8 @@ void SceneRenderer::DrawInterface(bool scaled, int width, int height) {
     m.uiPainter.Forget();
     m.uiGeneration = window_.UiContextGeneration();
   }
-  if (!window_.BeginUiDraw()) return;  // the interface's context is lost until the page gives it back
+  // The interface's context is lost until the page gives it back.
+  if (!window_.MakeUiCurrent()) return;
   if (separate && !m.uiPainter.Built()) m.uiPainter.Build();
   const Size ui = window_.UiSize();
   m.text.BeginFrame();
@@ -481,7 +483,17 @@ void SceneRenderer::DrawInterface(bool scaled, int width, int height) {
   }
   m.text.EndFrame();
   stats_.textUploads = m.text.Uploads();
-  (separate ? m.uiPainter : m.framePainter).Draw(items, ui.width, ui.height, separate, stats_);
+  // The browser's interface canvas keeps what it shows: most frames change nothing on it, and
+  // not drawing it spares a clear and a pass over every device pixel. A remade text texture may
+  // have the old one's number, so any upload draws it again.
+  if (separate && stats_.textUploads == 0 && window_.UiKept() && SameItems(items, m.uiShown)) {
+    window_.EndUiDraw();
+    return;
+  }
+  if (window_.BeginUiDraw()) {
+    (separate ? m.uiPainter : m.framePainter).Draw(items, ui.width, ui.height, separate, stats_);
+    if (separate) m.uiShown = items;
+  }
   window_.EndUiDraw();
 }
 

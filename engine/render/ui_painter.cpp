@@ -94,7 +94,12 @@ void UiPainter::Draw(const std::vector<UiItem>& items, int width, int height, bo
   for (std::size_t i = 0; i < items.size();) {
     if (items[i].texture == 0) {
       run_.clear();
-      for (; i < items.size() && items[i].texture == 0; ++i) run_.push_back(items[i].quad);
+      // A clear rectangle changes no pixel (a full-screen one waits for the first press), but
+      // blending it costs a pass over its pixels, every device pixel on the browser's canvas.
+      for (; i < items.size() && items[i].texture == 0; ++i) {
+        if (items[i].quad.color[3] > 0) run_.push_back(items[i].quad);
+      }
+      if (run_.empty()) continue;
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(run_.size() * sizeof(UiInstance)),
                    run_.data(), GL_STREAM_DRAW);
       glUniform1i(parts_.uTextured, 0);

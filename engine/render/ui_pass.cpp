@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/core/scene_object.hpp"
 #include "engine/render/scene_renderer.hpp"
@@ -30,6 +31,14 @@ int RootCanvasOrder(const SceneObject& o) {
 }
 
 }  // namespace
+
+bool SameItems(const std::vector<UiItem>& a, const std::vector<UiItem>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const UiItem& x, const UiItem& y) {
+    return std::equal(std::begin(x.quad.rect), std::end(x.quad.rect), std::begin(y.quad.rect)) &&
+           std::equal(std::begin(x.quad.color), std::end(x.quad.color), std::begin(y.quad.color)) &&
+           x.texture == y.texture && std::equal(std::begin(x.clip), std::end(x.clip), std::begin(y.clip));
+  });
+}
 
 UiInstance Quad(float x0, float y0, float x1, float y1, const Color& c) {
   return {{x0, y0, x1, y1}, {c.r, c.g, c.b, c.a}};

@@ -41,6 +41,9 @@ struct UiSources {
   std::vector<const Button*> buttons;
 };
 
+/// The same items in the same order, drawn from the same textures.
+[[nodiscard]] bool SameItems(const std::vector<UiItem>& a, const std::vector<UiItem>& b);
+
 [[nodiscard]] UiInstance Quad(float x0, float y0, float x1, float y1, const Color& c);
 
 /// Appends the pass's items for a `width` x `height` frame to `out`, and counts the rectangles

@@ -323,7 +323,6 @@ void Window::BeginDraw() {
 #ifdef __EMSCRIPTEN__
   // The page's pixel ratio changes with its zoom and its screen, with no resize.
   UpdateSize();
-  uiDrawn_ = {0, 0};
 #endif
   EnsureFrameBuffer();
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -430,6 +429,14 @@ bool Window::BeginUiDraw() {
   return frameDrawn_;
 }
 
+bool Window::UiKept() const {
+#ifdef __EMSCRIPTEN__
+  return uiContext_ && !uiContextLost_ && uiDrawn_ == Size{uiWidth_, uiHeight_};
+#else
+  return false;
+#endif
+}
+
 void Window::EndUiDraw() {
   if (SeparateUi()) MakeCurrent();
 }
@@ -448,6 +455,8 @@ void Window::OpenUiContext() {
   a.depth = EM_FALSE;
   a.stencil = EM_FALSE;
   a.antialias = EM_FALSE;
+  // Kept from frame to frame: a frame that changes nothing in the interface does not draw it.
+  a.preserveDrawingBuffer = EM_TRUE;
   a.majorVersion = 2;
   a.minorVersion = 0;
   const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kUiCanvas, &a);
@@ -470,6 +479,7 @@ void Window::OpenUiContext() {
       kUiCanvas, this, EM_FALSE, [](int, const void*, void* self) -> EM_BOOL {
         auto* w = static_cast<Window*>(self);
         w->uiContextLost_ = false;
+        w->uiDrawn_ = Size();  // no braces: this is a macro's argument
         ++w->uiContextGeneration_;
         return EM_TRUE;
       });
@@ -489,7 +499,8 @@ void Window::CloseUiContext() {
 }
 
 // In the browser the player sees the interface's canvas over the frame's, scaled up to the same
-// box: the frame read is both, at the interface's size.
+// box: the frame read is both, at the interface's size. The interface's canvas keeps its pixels,
+// so it reads as shown whenever it is read.
 Texture Window::WithInterface(Texture frame) {
 #ifdef __EMSCRIPTEN__
   const int w = uiDrawn_.width, h = uiDrawn_.height;

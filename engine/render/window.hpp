@@ -157,6 +157,9 @@ class Window {
   /// the frame's context current again.
   bool BeginUiDraw();
   void EndUiDraw();
+  /// With SeparateUi: the interface's canvas still shows the last interface drawn, at UiSize()
+  /// (its pixels are kept between frames), so a frame that changes nothing need not draw it.
+  [[nodiscard]] bool UiKept() const;
 
   /// An in-window tool (the inspector) sees every SDL event first; when `filter` returns true
   /// the event does not reach the game's input. One filter at a time; an empty one removes it.
@@ -217,7 +220,7 @@ class Window {
   std::intptr_t uiContext_ = 0, frameContext_ = 0;
   int uiContextGeneration_ = 0;
   bool uiContextLost_ = false;
-  Size uiDrawn_{0, 0};  // the interface canvas's size in this frame; 0 x 0 when not drawn in it
+  Size uiDrawn_{0, 0};  // the size the interface canvas holds a drawn interface at; 0 x 0: none
 #endif
 };
 
