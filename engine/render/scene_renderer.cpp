@@ -476,6 +476,7 @@ void SceneRenderer::DrawInterface(bool scaled, int width, int height) {
     const auto w = static_cast<float>(tex->width);
     items.push_back({Quad(margin - 4, y - 2, margin + w + 4, y + lineHeight + 2, {0, 0, 0, 0.45f})});
     UiItem line{Quad(margin, y, margin + w, y + lineHeight, Color::White()), tex->id};
+    line.serial = tex->serial;
     line.clip[2] = ui.width;
     line.clip[3] = ui.height;
     items.push_back(line);
@@ -483,17 +484,23 @@ void SceneRenderer::DrawInterface(bool scaled, int width, int height) {
   }
   m.text.EndFrame();
   stats_.textUploads = m.text.Uploads();
-  // The browser's interface canvas keeps what it shows: most frames change nothing on it, and
-  // not drawing it spares a clear and a pass over every device pixel. A remade text texture may
-  // have the old one's number, so any upload draws it again.
-  if (separate && stats_.textUploads == 0 && window_.UiKept() && SameItems(items, m.uiShown)) {
-    window_.EndUiDraw();
-    return;
-  }
-  if (window_.BeginUiDraw()) {
+  // The browser's interface canvas keeps what it shows: most frames change nothing on it or a
+  // label's box (the moves), and drawing only that spares a clear and a pass over every device
+  // pixel of the page.
+  if (separate && window_.UiKept()) {
+    const PixelBox changed = ChangedBox(m.uiShown, items, ui.width, ui.height);
+    if (!changed.Empty() && window_.BeginUiDraw(false)) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(changed.x, changed.y, changed.width, changed.height);
+      glClearColor(0, 0, 0, 0);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glDisable(GL_SCISSOR_TEST);
+      m.uiPainter.Draw(items, ui.width, ui.height, true, stats_, &changed);
+    }
+  } else if (window_.BeginUiDraw()) {
     (separate ? m.uiPainter : m.framePainter).Draw(items, ui.width, ui.height, separate, stats_);
-    if (separate) m.uiShown = items;
   }
+  if (separate) std::swap(m.uiShown, items);
   window_.EndUiDraw();
 }
 

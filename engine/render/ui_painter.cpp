@@ -74,8 +74,17 @@ void UiPainter::Release() {
 }
 
 void UiPainter::Draw(const std::vector<UiItem>& items, int width, int height, bool premultiplied,
-                     DrawStats& stats) {
+                     DrawStats& stats, const PixelBox* region) {
   if (!Built() || items.empty()) return;
+  // Without a region every item is scissored to its clip alone, as wide as the target.
+  const PixelBox all{0, 0, width, height};
+  const PixelBox& within = region ? *region : all;
+  const auto scissor = [&within](int x, int y, int w, int h) {
+    const int x0 = std::max(x, within.x), y0 = std::max(y, within.y);
+    const int x1 = std::min(x + w, within.x + within.width);
+    const int y1 = std::min(y + h, within.y + within.height);
+    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+  };
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   if (premultiplied) {
@@ -103,13 +112,18 @@ void UiPainter::Draw(const std::vector<UiItem>& items, int width, int height, bo
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(run_.size() * sizeof(UiInstance)),
                    run_.data(), GL_STREAM_DRAW);
       glUniform1i(parts_.uTextured, 0);
+      if (region) {
+        glEnable(GL_SCISSOR_TEST);
+        scissor(region->x, region->y, region->width, region->height);
+      }
       glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(run_.size()));
+      if (region) glDisable(GL_SCISSOR_TEST);
       ++stats.drawCalls;
       continue;
     }
     const UiItem& t = items[i++];
     glEnable(GL_SCISSOR_TEST);
-    glScissor(t.clip[0], t.clip[1], std::max(0, t.clip[2]), std::max(0, t.clip[3]));
+    scissor(t.clip[0], t.clip[1], std::max(0, t.clip[2]), std::max(0, t.clip[3]));
     glBufferData(GL_ARRAY_BUFFER, sizeof t.quad, &t.quad, GL_STREAM_DRAW);
     glUniform1i(parts_.uTextured, 1);
     glBindTexture(GL_TEXTURE_2D, t.texture);

@@ -28,9 +28,9 @@ class UiPainter {
   /// Draws `items` over the bound `width` x `height` target, blended. With `premultiplied` the
   /// target's alpha is kept as a compositor reads it (the page lays the browser's transparent
   /// interface canvas over the board); without, it is left as the opaque desktop frame always
-  /// had it. Counts the draws in `stats`.
+  /// had it. With a `region`, nothing outside it is touched. Counts the draws in `stats`.
   void Draw(const std::vector<UiItem>& items, int width, int height, bool premultiplied,
-            DrawStats& stats);
+            DrawStats& stats, const PixelBox* region = nullptr);
 
  private:
   struct Parts {

@@ -408,7 +408,7 @@ bool Window::MakeUiCurrent() {
   return true;
 }
 
-bool Window::BeginUiDraw() {
+bool Window::BeginUiDraw([[maybe_unused]] bool clear) {
   HOPFILL_ASSERT(window_, "BeginUiDraw() needs an open window: call Open() first");
 #ifdef __EMSCRIPTEN__
   if (uiContext_) {
@@ -420,8 +420,10 @@ bool Window::BeginUiDraw() {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, uiWidth_, uiHeight_);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (clear) {
+      glClearColor(0, 0, 0, 0);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
     uiDrawn_ = {uiWidth_, uiHeight_};
     return true;
   }

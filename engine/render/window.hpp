@@ -152,10 +152,10 @@ class Window {
   /// Makes the interface's context current; false while the browser has it lost.
   bool MakeUiCurrent();
   /// Makes the interface's target current for drawing, after BeginDraw: with SeparateUi its
-  /// context, its canvas sized to UiSize() and cleared to transparent; else the frame as it is
-  /// bound. False (nothing to draw into) while the interface's context is lost. EndUiDraw makes
-  /// the frame's context current again.
-  bool BeginUiDraw();
+  /// context, its canvas sized to UiSize() and (with `clear`) cleared to transparent; else the
+  /// frame as it is bound. False (nothing to draw into) while the interface's context is lost.
+  /// EndUiDraw makes the frame's context current again.
+  bool BeginUiDraw(bool clear = true);
   void EndUiDraw();
   /// With SeparateUi: the interface's canvas still shows the last interface drawn, at UiSize()
   /// (its pixels are kept between frames), so a frame that changes nothing need not draw it.
