@@ -466,6 +466,26 @@ const cases = [
     }
     await touch(page, [{ x: spot[0], y: spot[1] }]);
     await waitFor('the sound switched off', async () => (await dump(page)).settings.Sound === '0', 10);
+    // The switch's new label was drawn over the kept canvas, in the box it changed: the canvas
+    // reads the same as the interface drawn whole, as a page resized to and fro draws it.
+    await pause(500);
+    const whole = () => page.evaluate(() => {
+      const u = document.getElementById('ui');
+      const gl = u.getContext('webgl2');
+      const px = new Uint8Array(u.width * u.height * 4);
+      gl.readPixels(0, 0, u.width, u.height, gl.RGBA, gl.UNSIGNED_BYTE, px);
+      let hash = 0;
+      for (let i = 0; i < px.length; ++i) hash = (hash * 31 + px[i]) | 0;
+      return [u.width, u.height, hash];
+    });
+    const kept = await whole();
+    await page.setViewport({ ...phone, width: phone.width + 1 });
+    await waitFor('the wider interface', async () => (await sizes()).ui[0] === full[0] + 2, 10);
+    await page.setViewport(phone);
+    await waitFor('the interface back', async () => (await sizes()).ui[0] === full[0], 10);
+    await pause(300);
+    const drawn = await whole();
+    if (String(kept) !== String(drawn)) throw new Error(`the kept interface reads ${kept}, drawn whole ${drawn}`);
   }],
 ];
 
