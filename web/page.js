@@ -5,6 +5,7 @@
 'use strict';
 (function () {
   const canvas = document.getElementById('canvas');
+  const ui = document.getElementById('ui');
   const loading = document.getElementById('loading');
   const fill = document.getElementById('bar-fill');
   const text = document.getElementById('loading-text');
@@ -72,19 +73,23 @@
       delete downloaded['hopfill.data'];
       return bytes;
     },
-    // Reads drawn pixels (device pixels, from the top left) right after the frame that drew
-    // them, while the canvas still holds it: the tests check the colours the player sees.
-    hopfillReadPixels: function (points) {
-      return new Promise(function (resolve) { pixelRequests.push({ points: points, resolve: resolve }); });
+    // Reads drawn pixels (the canvas's own pixels, from the top left) right after the frame that
+    // drew them, while the canvas still holds it: the tests check the colours the player sees.
+    // The board's canvas gives [r, g, b]; the interface's ('ui'), drawn over it, [r, g, b, a].
+    hopfillReadPixels: function (points, which) {
+      return new Promise(function (resolve) {
+        pixelRequests.push({ points: points, ui: which === 'ui', resolve: resolve });
+      });
     },
     postMainLoop: function () {
       if (pixelRequests.length) {
-        const gl = canvas.getContext('webgl2');
         const px = new Uint8Array(4);
         for (const r of pixelRequests.splice(0)) {
+          const from = r.ui ? ui : canvas;
+          const gl = from.getContext('webgl2');
           r.resolve(r.points.map(function (p) {
-            gl.readPixels(p[0], canvas.height - 1 - p[1], 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);
-            return [px[0], px[1], px[2]];
+            gl.readPixels(p[0], from.height - 1 - p[1], 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);
+            return r.ui ? [px[0], px[1], px[2], px[3]] : [px[0], px[1], px[2]];
           }));
         }
       }

@@ -4,7 +4,8 @@
 #     Mesa's llvmpipe) against the native window on llvmpipe, same frames and step (goal <= 1.3x);
 #   - in headless Chromium drawing with ANGLE on SwiftShader, the frame time of that level on
 #     a 390 x 844 phone at device pixel ratio 3 against pixel ratio 1 (goal <= 1.3x), with the
-#     frames paced by the browser as a phone's are (unpaced ones there end before their drawing);
+#     frames paced by the browser as a phone's are (unpaced ones there end before their drawing),
+#     with the board's canvas (it follows the frame budget) and the interface's (every pixel);
 #   - what a phone downloads (wasm, js, data and the page, as scripts/serve_web.py sends them:
 #     their gzip copies; goal <= 3 MB);
 #   - the time from page load to the first drawn frame.
@@ -65,6 +66,7 @@ ms_at() { echo "$ratios" | grep "\"ratio\":$1," | sed -E 's/.*"frameMs":([0-9.eE
 ratio1_ms=$(ms_at 1)
 ratio3_ms=$(ms_at 3)
 ratio3_canvas=$(echo "$ratios" | grep '"ratio":3,' | sed -E 's/.*"canvas":\[([0-9]+),([0-9]+)\].*/\1 x \2/')
+ratio3_ui=$(echo "$ratios" | grep '"ratio":3,' | sed -E 's/.*"ui":\[([0-9]+),([0-9]+)\].*/\1 x \2/; t; s/.*/none/')
 
 bytes=0
 for f in build/web/web-out/*; do
@@ -78,8 +80,8 @@ done
 
 printf 'frame time: web %.2f ms, native %.2f ms, ratio %.2fx (goal <= 1.3x)\n' \
   "$web_ms" "$native_ms" "$(echo "$web_ms / $native_ms" | bc -l)"
-printf 'frame time on SwiftShader: pixel ratio 3 %.2f ms (canvas %s at the end), pixel ratio 1 %.2f ms, ratio %.2fx (goal <= 1.3x)\n' \
-  "$ratio3_ms" "$ratio3_canvas" "$ratio1_ms" "$(echo "$ratio3_ms / $ratio1_ms" | bc -l)"
+printf 'frame time on SwiftShader: pixel ratio 3 %.2f ms (board canvas %s, interface canvas %s at the end), pixel ratio 1 %.2f ms, ratio %.2fx (goal <= 1.3x)\n' \
+  "$ratio3_ms" "$ratio3_canvas" "$ratio3_ui" "$ratio1_ms" "$(echo "$ratio3_ms / $ratio1_ms" | bc -l)"
 printf 'download (gzipped): %.2f MB (goal <= 3 MB), ratio to the goal %.2f\n' \
   "$(echo "$bytes / 1000000" | bc -l)" "$(echo "$bytes / 3000000" | bc -l)"
 printf 'page load to first drawn frame: %.0f ms\n' "$first_ms"

@@ -10,7 +10,7 @@
 // the environment the browser paces the frames to the display, as a phone's are: unpaced frames
 // on SwiftShader end before their drawing does (game12 read 2.1 ms a frame at pixel ratio 3, 42
 // paced), so only paced frames show what the pixels cost. Each line also gives the canvas's own
-// size at the end, which follows the frame budget.
+// size at the end, which follows the frame budget, and the interface canvas's, which does not.
 import path from 'node:path';
 import os from 'node:os';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -52,6 +52,7 @@ try {
       return { firstFrameMs: Module.hopfillFirstFrameMs, exit: Module.hopfillExitCode,
         frames: s.length - 1 - w, frameMs: (s[s.length - 1] - s[w]) / (s.length - 1 - w),
         canvas: [c.width, c.height],
+        ui: (() => { const u = document.getElementById('ui'); return u ? [u.width, u.height] : null; })(),
         renderer: (() => { const gl = document.createElement('canvas').getContext('webgl2');
           const e = gl.getExtension('WEBGL_debug_renderer_info');
           return e ? gl.getParameter(e.UNMASKED_RENDERER_WEBGL) : 'unknown'; })() };

@@ -17,6 +17,7 @@
 #include "engine/render/meshes.hpp"
 #include "engine/render/shader.hpp"
 #include "engine/render/text_cache.hpp"
+#include "engine/render/ui_painter.hpp"
 #include "engine/render/ui_pass.hpp"
 #include "engine/render/window.hpp"
 #include "engine/ui/button.hpp"
@@ -26,30 +27,6 @@
 
 namespace engine::render {
 namespace {
-
-const char* const kUiVertex = HOPFILL_GLSL_HEADER R"(layout(location = 0) in vec2 aCorner;
-layout(location = 1) in vec4 aRect;
-layout(location = 2) in vec4 aColor;
-uniform vec2 uScreen;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-  vec2 p = mix(aRect.xy, aRect.zw, aCorner);
-  gl_Position = vec4(p / uScreen * 2.0 - 1.0, 0.0, 1.0);
-  vUv = vec2(aCorner.x, 1.0 - aCorner.y);
-  vColor = aColor;
-}
-)";
-
-const char* const kUiFragment = HOPFILL_GLSL_HEADER R"(in vec2 vUv;
-in vec4 vColor;
-uniform bool uTextured;
-uniform sampler2D uTexture;
-out vec4 fragColor;
-void main() {
-  fragColor = uTextured ? texture(uTexture, vUv) * vColor : vColor;
-}
-)";
 
 struct Instance {
   float model[16];
@@ -76,24 +53,28 @@ const std::vector<std::string>& SceneRenderer::MeshNames() {
 }
 
 struct SceneRenderer::Impl {
-  GLuint meshProgram = 0, uiProgram = 0;
+  GLuint meshProgram = 0;
   GLint uViewProjection = -1, uLit = -1, uLightDirection = -1;
-  GLint uScreen = -1, uTextured = -1, uTexture = -1;
   std::vector<GpuMesh> meshes;  // in MeshNames() order
   GLuint instanceBuffer = 0;
-  GLuint uiVao = 0, uiCorners = 0, uiInstances = 0;
   // Kept from frame to frame, so a warm frame allocates nothing.
   std::vector<std::vector<Instance>> groups;  // by (mesh, shading): kind * 2 + lit
   std::vector<char> groupSeeThrough;  // a group has an instance with alpha below 1
   std::vector<Component*> drawPass;
   UiSources ui;
   std::vector<UiItem> items;
-  std::vector<UiInstance> uiRects;  // one run of rectangles
   // The mesh (index in MeshNames()) of each mesh number seen so far; kNotAMesh for a name the
   // renderer does not have, kUnseen for a number not looked at yet.
   static constexpr std::int16_t kUnseen = -2, kNotAMesh = -1;
   std::vector<std::int16_t> meshOfNumber;
 
+  // The interface's GL objects: in the frame's context (framePainter) on the desktop; in the
+  // browser the text and uiPainter belong to the interface's own context (Window::SeparateUi),
+  // made again when that context is (uiGeneration), and framePainter only scales the scene up.
+  UiPainter framePainter;
+  UiPainter uiPainter;
+  std::vector<UiItem> uiShown;  // what the interface's own canvas holds
+  int uiGeneration = 0;
   TextCache text;
   int fontSize = 20;
 
@@ -211,28 +192,6 @@ struct SceneRenderer::Impl {
       meshes.push_back(g);
     }
   }
-
-  void BuildUi() {
-    const float corners[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
-    glGenVertexArrays(1, &uiVao);
-    glGenBuffers(1, &uiCorners);
-    glGenBuffers(1, &uiInstances);
-    glBindVertexArray(uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, uiCorners);
-    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
-    glBindBuffer(GL_ARRAY_BUFFER, uiInstances);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(UiInstance), nullptr);
-    glVertexAttribDivisor(1, 1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiInstance),
-                          reinterpret_cast<void*>(offsetof(UiInstance, color)));
-    glVertexAttribDivisor(2, 1);
-    glBindVertexArray(0);
-  }
-
 };
 
 ScreenBox LayoutRect(const RectTransform& rect, int screenWidth, int screenHeight) {
@@ -286,7 +245,7 @@ SceneRenderer::SceneRenderer(Window& window) : window_(window), impl_(std::make_
   window_.MakeCurrent();
   impl_->meshProgram = LinkProgram(kMeshVertexShader, kMeshFragmentShader);
   try {
-    impl_->uiProgram = LinkProgram(kUiVertex, kUiFragment);
+    impl_->framePainter.Build();
   } catch (...) {
     glDeleteProgram(impl_->meshProgram);
     throw;
@@ -294,11 +253,8 @@ SceneRenderer::SceneRenderer(Window& window) : window_(window), impl_(std::make_
   impl_->uViewProjection = glGetUniformLocation(impl_->meshProgram, "uViewProjection");
   impl_->uLit = glGetUniformLocation(impl_->meshProgram, "uLit");
   impl_->uLightDirection = glGetUniformLocation(impl_->meshProgram, "uLightDirection");
-  impl_->uScreen = glGetUniformLocation(impl_->uiProgram, "uScreen");
-  impl_->uTextured = glGetUniformLocation(impl_->uiProgram, "uTextured");
-  impl_->uTexture = glGetUniformLocation(impl_->uiProgram, "uTexture");
   impl_->BuildMeshes();
-  impl_->BuildUi();
+  impl_->uiGeneration = window.UiContextGeneration();
 }
 
 bool SceneRenderer::ContextAlive() const {
@@ -311,19 +267,15 @@ SceneRenderer::~SceneRenderer() {
     m.text.Forget();  // the context went with the window, and its GL objects with it
     return;
   }
-  window_.MakeCurrent();
-  m.text.Release();
+  ReleaseInterface();
   for (GpuMesh& g : m.meshes) {
     glDeleteVertexArrays(1, &g.vao);
     glDeleteBuffers(1, &g.vbo);
     glDeleteBuffers(1, &g.ebo);
   }
   glDeleteBuffers(1, &m.instanceBuffer);
-  glDeleteVertexArrays(1, &m.uiVao);
-  glDeleteBuffers(1, &m.uiCorners);
-  glDeleteBuffers(1, &m.uiInstances);
   glDeleteProgram(m.meshProgram);
-  glDeleteProgram(m.uiProgram);
+  m.framePainter.Release();
   m.ReleaseSceneTarget();
 }
 
@@ -337,12 +289,11 @@ void SceneRenderer::SetOverlayFontSize(int pixels) {
 }
 
 void SceneRenderer::SetFontPath(std::string path) {
-  if (ContextAlive()) {
-    window_.MakeCurrent();
-  } else {
-    impl_->text.Forget();
-  }
+  // A new font frees the old one's textures, in the context they were made in.
+  const bool current = MakeInterfaceCurrent();
+  if (!current) impl_->text.Forget();
   impl_->text.SetFontPath(std::move(path));
+  if (current) window_.MakeCurrent();
 }
 
 const std::string& SceneRenderer::FontPath() const { return impl_->text.FontPath(); }
@@ -474,10 +425,16 @@ void SceneRenderer::Draw(Engine& engine) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     window_.BeginDraw();  // back to the frame; the scene goes onto it first, below
   }
-  glEnable(GL_BLEND);
-  // The UI pass: ScreenRects, then the canvases' graphics (by the sorting order of their canvas,
-  // in hierarchy order within it), then the overlay; runs of rectangles go in one draw each.
-  glDisable(GL_DEPTH_TEST);
+  DrawInterface(scaled, width, height);
+}
+
+// The UI pass: ScreenRects, then the canvases' graphics (by the sorting order of their canvas, in
+// hierarchy order within it), then the overlay. On the desktop it goes onto the frame, over the
+// scene; in the browser onto the interface's own canvas, at every device pixel of the page
+// whatever the board's canvas has, so text stays sharp while the board follows the frame budget.
+void SceneRenderer::DrawInterface(bool scaled, int width, int height) {
+  Impl& m = *impl_;
+  const bool separate = window_.SeparateUi();
   std::vector<UiItem>& items = m.items;
   items.clear();
   if (scaled) {
@@ -488,13 +445,28 @@ void SceneRenderer::Draw(Engine& engine) {
     scene.clip[2] = width;
     scene.clip[3] = height;
     items.push_back(scene);
+    if (separate) {
+      m.framePainter.Draw(items, width, height, false, stats_);
+      items.clear();
+    }
   }
+  if (m.uiGeneration != window_.UiContextGeneration()) {
+    // A new interface context (the first, or one given back after a loss): what was made in the
+    // one before is gone with it.
+    m.text.Forget();
+    m.uiPainter.Forget();
+    m.uiGeneration = window_.UiContextGeneration();
+  }
+  // The interface's context is lost until the page gives it back.
+  if (!window_.MakeUiCurrent()) return;
+  if (separate && !m.uiPainter.Built()) m.uiPainter.Build();
+  const Size ui = window_.UiSize();
   m.text.BeginFrame();
-  ListUiItems(ui, width, height, m.text, items, stats_);
+  ListUiItems(m.ui, ui.width, ui.height, m.text, items, stats_);
 
   // The overlay: top-left lines over dark bands that keep them readable over any scene.
   const float margin = 8;
-  float y = static_cast<float>(height) - margin;
+  float y = static_cast<float>(ui.height) - margin;
   for (std::size_t i = 0; i < overlay_.size(); ++i) {
     const TextCache::Texture* tex =
         m.text.Get({this, static_cast<int>(i)}, overlay_[i], m.fontSize, 0, TextAlignment::Left);
@@ -504,43 +476,52 @@ void SceneRenderer::Draw(Engine& engine) {
     const auto w = static_cast<float>(tex->width);
     items.push_back({Quad(margin - 4, y - 2, margin + w + 4, y + lineHeight + 2, {0, 0, 0, 0.45f})});
     UiItem line{Quad(margin, y, margin + w, y + lineHeight, Color::White()), tex->id};
-    line.clip[2] = width;
-    line.clip[3] = height;
+    line.serial = tex->serial;
+    line.clip[2] = ui.width;
+    line.clip[3] = ui.height;
     items.push_back(line);
     ++stats_.textLines;
   }
   m.text.EndFrame();
   stats_.textUploads = m.text.Uploads();
-
-  glUseProgram(m.uiProgram);
-  glUniform2f(m.uScreen, static_cast<float>(width), static_cast<float>(height));
-  glUniform1i(m.uTexture, 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindVertexArray(m.uiVao);
-  glBindBuffer(GL_ARRAY_BUFFER, m.uiInstances);
-  for (std::size_t i = 0; i < items.size();) {
-    if (items[i].texture == 0) {
-      m.uiRects.clear();
-      for (; i < items.size() && items[i].texture == 0; ++i) m.uiRects.push_back(items[i].quad);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.uiRects.size() * sizeof(UiInstance)),
-                   m.uiRects.data(), GL_STREAM_DRAW);
-      glUniform1i(m.uTextured, 0);
-      glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(m.uiRects.size()));
-      ++stats_.drawCalls;
-      continue;
+  // The browser's interface canvas keeps what it shows: most frames change nothing on it or a
+  // label's box (the moves), and drawing only that spares a clear and a pass over every device
+  // pixel of the page.
+  if (separate && window_.UiKept()) {
+    const PixelBox changed = ChangedBox(m.uiShown, items, ui.width, ui.height);
+    if (!changed.Empty() && window_.BeginUiDraw(false)) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(changed.x, changed.y, changed.width, changed.height);
+      glClearColor(0, 0, 0, 0);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glDisable(GL_SCISSOR_TEST);
+      m.uiPainter.Draw(items, ui.width, ui.height, true, stats_, &changed);
     }
-    const UiItem& t = items[i++];
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(t.clip[0], t.clip[1], std::max(0, t.clip[2]), std::max(0, t.clip[3]));
-    glBufferData(GL_ARRAY_BUFFER, sizeof t.quad, &t.quad, GL_STREAM_DRAW);
-    glUniform1i(m.uTextured, 1);
-    glBindTexture(GL_TEXTURE_2D, t.texture);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, 1);
-    glDisable(GL_SCISSOR_TEST);
-    ++stats_.drawCalls;
+  } else if (window_.BeginUiDraw()) {
+    (separate ? m.uiPainter : m.framePainter).Draw(items, ui.width, ui.height, separate, stats_);
   }
-  glBindVertexArray(0);
-  glUseProgram(0);
+  if (separate) std::swap(m.uiShown, items);
+  window_.EndUiDraw();
+}
+
+// The context the interface's GL objects were made in, made current; false when it is gone.
+bool SceneRenderer::MakeInterfaceCurrent() {
+  return ContextAlive() && impl_->uiGeneration == window_.UiContextGeneration() &&
+         window_.MakeUiCurrent();
+}
+
+// Frees the interface's GL objects in the context they were made in; those of an interface
+// context that is gone are only forgotten.
+void SceneRenderer::ReleaseInterface() {
+  Impl& m = *impl_;
+  if (MakeInterfaceCurrent()) {
+    m.text.Release();
+    m.uiPainter.Release();
+  } else {
+    m.text.Forget();
+    m.uiPainter.Forget();
+  }
+  window_.MakeCurrent();
 }
 
 }  // namespace engine::render

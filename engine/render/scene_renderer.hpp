@@ -25,7 +25,10 @@
 // by its two alignments, in its colour, and cut off at its rectangle. A button's target graphic is tinted with
 // the button's look (Button::LookColor). Label textures are kept between frames and made again
 // only when a label's text, pixel size, width or alignment changes (DrawStats::textUploads).
-// Then the overlay text lines, top-left.
+// Then the overlay text lines, top-left. In the browser the UI pass draws onto the window's
+// interface canvas (Window::SeparateUi) at Window::UiSize(), every device pixel of the page, over
+// the board's canvas, which follows the frame budget; that canvas keeps its pixels, and a frame
+// draws again only the box its changed items cover (ChangedBox in ui_pass.hpp), none when none.
 //
 // The renderer owns GL objects of its window's context: destroy it before the window.
 #include <cstdint>
@@ -125,6 +128,9 @@ class SceneRenderer {
  private:
   struct Impl;
   [[nodiscard]] bool ContextAlive() const;
+  void DrawInterface(bool scaled, int width, int height);
+  void ReleaseInterface();
+  [[nodiscard]] bool MakeInterfaceCurrent();
 
   Window& window_;
   int contextGeneration_ = 0;

@@ -106,6 +106,7 @@ void TextCache::Render(Entry& e) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   e.texture.width = rgba->w;
   e.texture.height = rgba->h;
+  e.texture.serial = ++serials_;
   SDL_FreeSurface(rgba);
   ++uploads_;
 }

@@ -26,6 +26,8 @@ class TextCache {
   struct Texture {
     unsigned int id = 0;  // a GL texture, 0 for nothing to draw
     int width = 0, height = 0;
+    // Different for every upload, where GL may give a new texture the number of one freed.
+    std::uint32_t serial = 0;
   };
   /// Who a texture belongs to: a label (index 0) or a line of the overlay (its owner, line index).
   using Key = std::pair<const void*, int>;
@@ -72,6 +74,7 @@ class TextCache {
   std::map<int, TTF_Font*> fonts_;  // by pixel size
   std::map<Key, Entry> entries_;
   int uploads_ = 0;
+  std::uint32_t serials_ = 0;
 };
 
 }  // namespace engine::render

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/core/scene_object.hpp"
 #include "engine/render/scene_renderer.hpp"
@@ -30,6 +31,56 @@ int RootCanvasOrder(const SceneObject& o) {
 }
 
 }  // namespace
+
+namespace {
+
+bool SameItem(const UiItem& x, const UiItem& y) {
+  return std::equal(std::begin(x.quad.rect), std::end(x.quad.rect), std::begin(y.quad.rect)) &&
+         std::equal(std::begin(x.quad.color), std::end(x.quad.color), std::begin(y.quad.color)) &&
+         x.texture == y.texture && x.serial == y.serial &&
+         std::equal(std::begin(x.clip), std::end(x.clip), std::begin(y.clip));
+}
+
+// The pixels an item may touch: its quad (given either way round), cut to its clip.
+void Cover(const UiItem& item, int& x0, int& y0, int& x1, int& y1) {
+  const float* r = item.quad.rect;
+  int ax = static_cast<int>(std::floor(std::min(r[0], r[2])));
+  int ay = static_cast<int>(std::floor(std::min(r[1], r[3])));
+  int bx = static_cast<int>(std::ceil(std::max(r[0], r[2])));
+  int by = static_cast<int>(std::ceil(std::max(r[1], r[3])));
+  if (item.texture != 0) {
+    ax = std::max(ax, item.clip[0]);
+    ay = std::max(ay, item.clip[1]);
+    bx = std::min(bx, item.clip[0] + item.clip[2]);
+    by = std::min(by, item.clip[1] + item.clip[3]);
+  }
+  if (ax >= bx || ay >= by) return;
+  x0 = std::min(x0, ax);
+  y0 = std::min(y0, ay);
+  x1 = std::max(x1, bx);
+  y1 = std::max(y1, by);
+}
+
+}  // namespace
+
+PixelBox ChangedBox(const std::vector<UiItem>& shown, const std::vector<UiItem>& next, int width,
+                    int height) {
+  int x0 = width, y0 = height, x1 = 0, y1 = 0;
+  const std::size_t common = std::min(shown.size(), next.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    if (SameItem(shown[i], next[i])) continue;
+    Cover(shown[i], x0, y0, x1, y1);
+    Cover(next[i], x0, y0, x1, y1);
+  }
+  for (std::size_t i = common; i < shown.size(); ++i) Cover(shown[i], x0, y0, x1, y1);
+  for (std::size_t i = common; i < next.size(); ++i) Cover(next[i], x0, y0, x1, y1);
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, width);
+  y1 = std::min(y1, height);
+  if (x0 >= x1 || y0 >= y1) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
 
 UiInstance Quad(float x0, float y0, float x1, float y1, const Color& c) {
   return {{x0, y0, x1, y1}, {c.r, c.g, c.b, c.a}};
@@ -97,6 +148,7 @@ void ListUiItems(const UiSources& sources, int width, int height, TextCache& tex
     if (label->VerticalAlignment() == VerticalAlignment::Bottom) y = box.min.y;
     y = std::round(y);
     UiItem item{Quad(x, y, x + w, y + h, color), tex->id};
+    item.serial = tex->serial;
     const int x0 = static_cast<int>(std::floor(box.min.x)),
               y0 = static_cast<int>(std::floor(box.min.y));
     item.clip[0] = x0;

@@ -4,6 +4,7 @@
 // ordered by the sorting order of their outermost canvas and, within one, by hierarchy, so
 // children come after their parents. A button's target graphic takes the button's look as a
 // tint. Labels get their textures from the text cache.
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,14 @@ struct UiItem {
   UiInstance quad;
   unsigned int texture = 0;
   int clip[4] = {0, 0, 0, 0};  // x, y, width, height in pixels; for textures only
+  std::uint32_t serial = 0;    // the texture's upload (TextCache::Texture::serial)
+};
+
+/// A box of whole pixels, origin bottom-left; empty when its width or height is 0.
+struct PixelBox {
+  int x = 0, y = 0, width = 0, height = 0;
+  [[nodiscard]] bool Empty() const { return width <= 0 || height <= 0; }
+  bool operator==(const PixelBox&) const = default;
 };
 
 /// What the scene walk found for the pass, in hierarchy order.
@@ -40,6 +49,13 @@ struct UiSources {
   std::vector<std::pair<SceneObject*, const Graphic*>> graphics;
   std::vector<const Button*> buttons;
 };
+
+/// The pixels of a `width` x `height` target that `next` may draw other than `shown` did: the
+/// smallest box around every item that differs from the one at its place in the other list (and
+/// every item past the shorter one's end), each cut to its clip and to the target. Outside it
+/// both lists draw the same items in the same order, so the pixels there are already right.
+[[nodiscard]] PixelBox ChangedBox(const std::vector<UiItem>& shown,
+                                  const std::vector<UiItem>& next, int width, int height);
 
 [[nodiscard]] UiInstance Quad(float x0, float y0, float x1, float y1, const Color& c);
 

@@ -27,6 +27,7 @@ constexpr std::size_t kMaxPendingEvents = 8192;
 #ifdef __EMSCRIPTEN__
 constexpr bool kBrowser = true;
 constexpr const char* kCanvas = "#canvas";
+constexpr const char* kUiCanvas = "#ui";
 #else
 constexpr bool kBrowser = false;
 #endif
@@ -106,6 +107,9 @@ void Window::Open() {
   }
   ++contextGeneration_;
   SDL_GL_MakeCurrent(window_, context_);
+#ifdef __EMSCRIPTEN__
+  frameContext_ = emscripten_webgl_get_current_context();
+#endif
 #ifndef __EMSCRIPTEN__
   if (epoxy_gl_version() < 33) {
     const int v = epoxy_gl_version();
@@ -124,6 +128,7 @@ void Window::Open() {
   closeRequested_ = false;
   frameDrawn_ = false;
   fullscreen_ = false;
+  OpenUiContext();
   FitToDisplay();
   UpdateSize();
 }
@@ -172,8 +177,9 @@ int Window::RefreshRate() const {
 
 void Window::Close() {
   if (context_) {
-    SDL_GL_MakeCurrent(window_, context_);
+    MakeFrameContextCurrent();
     ReleaseFrameBuffer();
+    CloseUiContext();
     SDL_GL_DeleteContext(context_);
     context_ = nullptr;
   }
@@ -203,7 +209,17 @@ void Window::UpdateSize() {
     drawableWidth_ = windowWidth_;
     drawableHeight_ = windowHeight_;
   }
-  translator_.SetSizes(windowWidth_, windowHeight_, drawableWidth_, drawableHeight_);
+  uiWidth_ = drawableWidth_;
+  uiHeight_ = drawableHeight_;
+#ifdef __EMSCRIPTEN__
+  if (uiContext_) {
+    // Every device pixel, rounded as the frame's canvas is at its full share.
+    const double ratio = emscripten_get_device_pixel_ratio();
+    uiWidth_ = std::max(1, static_cast<int>(std::lround(windowWidth_ * ratio)));
+    uiHeight_ = std::max(1, static_cast<int>(std::lround(windowHeight_ * ratio)));
+  }
+#endif
+  translator_.SetSizes(windowWidth_, windowHeight_, uiWidth_, uiHeight_);
 }
 
 void Window::SetSize(int width, int height) {
@@ -287,13 +303,27 @@ void Window::ReleaseFrameBuffer() {
 
 void Window::MakeCurrent() {
   HOPFILL_ASSERT(window_, "MakeCurrent() needs an open window: call Open() first");
+  MakeFrameContextCurrent();
+}
+
+void Window::MakeFrameContextCurrent() {
   SDL_GL_MakeCurrent(window_, context_);
+#ifdef __EMSCRIPTEN__
+  // SDL skips the switch when it thinks its context is current still.
+  if (frameContext_ && emscripten_webgl_get_current_context() != frameContext_) {
+    emscripten_webgl_make_context_current(frameContext_);
+  }
+#endif
 }
 
 void Window::BeginDraw() {
   HOPFILL_ASSERT(window_, "BeginDraw() needs an open window: call Open() first");
-  SDL_GL_MakeCurrent(window_, context_);
+  MakeFrameContextCurrent();
   ApplyCanvasSize();
+#ifdef __EMSCRIPTEN__
+  // The page's pixel ratio changes with its zoom and its screen, with no resize.
+  UpdateSize();
+#endif
   EnsureFrameBuffer();
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glViewport(0, 0, fboWidth_, fboHeight_);
@@ -302,7 +332,7 @@ void Window::BeginDraw() {
 
 void Window::Present() {
   if (!window_) return;
-  SDL_GL_MakeCurrent(window_, context_);
+  MakeFrameContextCurrent();
   if ((fbo_ || kBrowser) && frameDrawn_ && overlay_) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, fboWidth_, fboHeight_);
@@ -351,9 +381,158 @@ void Window::ApplyCanvasSize() {
 #endif
 }
 
+bool Window::SeparateUi() const {
+#ifdef __EMSCRIPTEN__
+  return uiContext_ != 0;
+#else
+  return false;
+#endif
+}
+
+int Window::UiContextGeneration() const {
+#ifdef __EMSCRIPTEN__
+  if (uiContext_) return uiContextGeneration_;
+#endif
+  return contextGeneration_;
+}
+
+bool Window::MakeUiCurrent() {
+  if (!window_) return false;
+#ifdef __EMSCRIPTEN__
+  if (uiContext_) {
+    return !uiContextLost_ &&
+           emscripten_webgl_make_context_current(uiContext_) == EMSCRIPTEN_RESULT_SUCCESS;
+  }
+#endif
+  MakeFrameContextCurrent();
+  return true;
+}
+
+bool Window::BeginUiDraw([[maybe_unused]] bool clear) {
+  HOPFILL_ASSERT(window_, "BeginUiDraw() needs an open window: call Open() first");
+#ifdef __EMSCRIPTEN__
+  if (uiContext_) {
+    if (!MakeUiCurrent()) return false;
+    int w = 0, h = 0;
+    emscripten_get_canvas_element_size(kUiCanvas, &w, &h);
+    if (w != uiWidth_ || h != uiHeight_) {
+      emscripten_set_canvas_element_size(kUiCanvas, uiWidth_, uiHeight_);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, uiWidth_, uiHeight_);
+    if (clear) {
+      glClearColor(0, 0, 0, 0);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    uiDrawn_ = {uiWidth_, uiHeight_};
+    return true;
+  }
+#endif
+  return frameDrawn_;
+}
+
+bool Window::UiKept() const {
+#ifdef __EMSCRIPTEN__
+  return uiContext_ && !uiContextLost_ && uiDrawn_ == Size{uiWidth_, uiHeight_};
+#else
+  return false;
+#endif
+}
+
+void Window::EndUiDraw() {
+  if (SeparateUi()) MakeCurrent();
+}
+
+// The interface's canvas lies over the frame's, the same size on the page, and is drawn at every
+// device pixel whatever the frame's share: text stays as sharp as the screen can show while the
+// board follows the frame budget. Its context is the browser's own (SDL makes one per window); a
+// page without the canvas, or a browser refusing a second context, gets the interface drawn
+// into the frame instead.
+void Window::OpenUiContext() {
+#ifdef __EMSCRIPTEN__
+  EmscriptenWebGLContextAttributes a;
+  emscripten_webgl_init_context_attributes(&a);
+  a.alpha = EM_TRUE;
+  a.premultipliedAlpha = EM_TRUE;
+  a.depth = EM_FALSE;
+  a.stencil = EM_FALSE;
+  a.antialias = EM_FALSE;
+  // Kept from frame to frame: a frame that changes nothing in the interface does not draw it.
+  a.preserveDrawingBuffer = EM_TRUE;
+  a.majorVersion = 2;
+  a.minorVersion = 0;
+  const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kUiCanvas, &a);
+  if (context <= 0) {
+    Log::Warning("The interface is drawn into the game's canvas: no WebGL 2 context for {} ({})",
+                 kUiCanvas, static_cast<int>(context));
+    return;
+  }
+  uiContext_ = context;
+  uiContextLost_ = false;
+  ++uiContextGeneration_;
+  // A lost context is given back with none of its objects: the renderer sees the new generation
+  // and makes them again. Until then the interface is not drawn.
+  emscripten_set_webglcontextlost_callback(
+      kUiCanvas, this, EM_FALSE, [](int, const void*, void* self) -> EM_BOOL {
+        static_cast<Window*>(self)->uiContextLost_ = true;
+        return EM_TRUE;
+      });
+  emscripten_set_webglcontextrestored_callback(
+      kUiCanvas, this, EM_FALSE, [](int, const void*, void* self) -> EM_BOOL {
+        auto* w = static_cast<Window*>(self);
+        w->uiContextLost_ = false;
+        w->uiDrawn_ = Size();  // no braces: this is a macro's argument
+        ++w->uiContextGeneration_;
+        return EM_TRUE;
+      });
+#endif
+}
+
+void Window::CloseUiContext() {
+#ifdef __EMSCRIPTEN__
+  if (!uiContext_) return;
+  emscripten_set_webglcontextlost_callback(kUiCanvas, nullptr, EM_FALSE, nullptr);
+  emscripten_set_webglcontextrestored_callback(kUiCanvas, nullptr, EM_FALSE, nullptr);
+  emscripten_webgl_destroy_context(uiContext_);
+  uiContext_ = 0;
+  uiDrawn_ = {0, 0};
+  MakeFrameContextCurrent();
+#endif
+}
+
+// In the browser the player sees the interface's canvas over the frame's, scaled up to the same
+// box: the frame read is both, at the interface's size. The interface's canvas keeps its pixels,
+// so it reads as shown whenever it is read.
+Texture Window::WithInterface(Texture frame) {
+#ifdef __EMSCRIPTEN__
+  const int w = uiDrawn_.width, h = uiDrawn_.height;
+  if (w <= 0 || h <= 0 || frame.Width() == 0 || !MakeUiCurrent()) return frame;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w) * h * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+  MakeFrameContextCurrent();
+  std::vector<Color> pixels(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const Color under = frame.GetPixel(std::min(frame.Width() - 1, x * frame.Width() / w),
+                                         std::min(frame.Height() - 1, y * frame.Height() / h));
+      const std::size_t i = static_cast<std::size_t>(y) * w + x;
+      // The interface's colours are premultiplied by its alpha.
+      const float cover = 1 - bytes[i * 4 + 3] / 255.0f;
+      pixels[i] = {bytes[i * 4] / 255.0f + under.r * cover, bytes[i * 4 + 1] / 255.0f + under.g * cover,
+                   bytes[i * 4 + 2] / 255.0f + under.b * cover, 1.0f};
+    }
+  }
+  return Texture(w, h, std::move(pixels));
+#else
+  return frame;
+#endif
+}
+
 Texture Window::ReadFrame() {
   if (!window_ || !(fbo_ || kBrowser) || !frameDrawn_) return {};
-  SDL_GL_MakeCurrent(window_, context_);
+  MakeFrameContextCurrent();
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(fboWidth_) * fboHeight_ * 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -365,7 +544,7 @@ Texture Window::ReadFrame() {
     pixels[i] = {bytes[i * 4] / 255.0f, bytes[i * 4 + 1] / 255.0f, bytes[i * 4 + 2] / 255.0f,
                  1.0f};
   }
-  return Texture(fboWidth_, fboHeight_, std::move(pixels));
+  return WithInterface(Texture(fboWidth_, fboHeight_, std::move(pixels)));
 }
 
 void Window::SaveScreenshot(const std::string& path) {

@@ -30,6 +30,10 @@
 // In the browser the frame is the canvas, and its own pixels follow the frame budget (Present
 // times each frame): fewer while frames run long, back up to the device pixel ratio while they
 // hold it, never fewer than one per CSS pixel. Width() and Height() are the canvas's pixels now.
+// The interface has a transparent canvas of its own over it ("#ui", with its own WebGL context),
+// always at every device pixel of the page: UiSize() is its size, the size the interface is laid
+// out at and presses are given in. Without that canvas (or where the browser refuses its context)
+// the interface is drawn into the frame, as on the desktop, and UiSize() is the frame's size.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -136,6 +140,27 @@ class Window {
   /// Shows the drawn frame on the screen.
   void Present();
 
+  /// Whether the interface is drawn in a context and onto a canvas of its own (the browser's);
+  /// false on the desktop, where it goes into the frame.
+  [[nodiscard]] bool SeparateUi() const;
+  /// The size in pixels the interface is laid out and drawn at, and the screen presses are given
+  /// in (InputState's screen size): the frame's, or with SeparateUi the page's device pixels.
+  [[nodiscard]] Size UiSize() const { return {uiWidth_, uiHeight_}; }
+  /// Counts the interface's contexts (the frame's own without SeparateUi): a new one, or one the
+  /// browser gives back after losing it, has none of the GL objects made in the one before.
+  [[nodiscard]] int UiContextGeneration() const;
+  /// Makes the interface's context current; false while the browser has it lost.
+  bool MakeUiCurrent();
+  /// Makes the interface's target current for drawing, after BeginDraw: with SeparateUi its
+  /// context, its canvas sized to UiSize() and (with `clear`) cleared to transparent; else the
+  /// frame as it is bound. False (nothing to draw into) while the interface's context is lost.
+  /// EndUiDraw makes the frame's context current again.
+  bool BeginUiDraw(bool clear = true);
+  void EndUiDraw();
+  /// With SeparateUi: the interface's canvas still shows the last interface drawn, at UiSize()
+  /// (its pixels are kept between frames), so a frame that changes nothing need not draw it.
+  [[nodiscard]] bool UiKept() const;
+
   /// An in-window tool (the inspector) sees every SDL event first; when `filter` returns true
   /// the event does not reach the game's input. One filter at a time; an empty one removes it.
   void SetEventFilter(std::function<bool(const SDL_Event&)> filter) { eventFilter_ = std::move(filter); }
@@ -146,7 +171,9 @@ class Window {
   [[nodiscard]] SDL_Window* NativeWindow() const { return window_; }
   [[nodiscard]] void* GlContext() const { return context_; }
 
-  /// The last drawn frame, pixel (0, 0) bottom-left. Empty before anything was drawn.
+  /// The last drawn frame, pixel (0, 0) bottom-left. Empty before anything was drawn. In the
+  /// browser, read in the frame that drew it: the frame's canvas with the interface's over it, at
+  /// UiSize().
   [[nodiscard]] Texture ReadFrame();
   /// Writes the last drawn frame as a PNG at `path` (whole or not at all). Throws WindowError
   /// naming the path when there is no frame or the file cannot be written.
@@ -159,6 +186,10 @@ class Window {
   void ReleaseFrameBuffer();
   void FollowFrameBudget();
   void ApplyCanvasSize();
+  void MakeFrameContextCurrent();
+  void OpenUiContext();
+  void CloseUiContext();
+  [[nodiscard]] Texture WithInterface(Texture frame);
 
   WindowConfig config_;
   SDL_Window* window_ = nullptr;
@@ -171,6 +202,7 @@ class Window {
   bool vsyncActive_ = false;
   int windowWidth_ = 0, windowHeight_ = 0;
   int drawableWidth_ = 0, drawableHeight_ = 0;
+  int uiWidth_ = 0, uiHeight_ = 0;
   std::uint32_t fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
   int fboWidth_ = 0, fboHeight_ = 0;
   std::string glRenderer_;
@@ -183,6 +215,12 @@ class Window {
   DynamicResolution canvasResolution_;
   double lastPresentSeconds_ = -1;
   Size canvasTarget_{0, 0};  // the canvas's pixels for the next frame; 0 x 0 before the first
+  // The interface's canvas and WebGL context (0: none), and the one SDL made for the frame: SDL
+  // takes its own for current whatever the page made current since, so the switch back is ours.
+  std::intptr_t uiContext_ = 0, frameContext_ = 0;
+  int uiContextGeneration_ = 0;
+  bool uiContextLost_ = false;
+  Size uiDrawn_{0, 0};  // the size the interface canvas holds a drawn interface at; 0 x 0: none
 #endif
 };
 

@@ -436,6 +436,57 @@ const cases = [
     await started(page);
     await tilesInTheirColours(page);
   }],
+  ['while frames run long the interface keeps every device pixel on its own canvas over the board, and a button tap lands', async ({ browser, url }) => {
+    const page = await open(browser, url);
+    await started(page);
+    await page.evaluate(() => {
+      const hold = () => { const end = performance.now() + 40; while (performance.now() < end); requestAnimationFrame(hold); };
+      requestAnimationFrame(hold);
+    });
+    const sizes = () => page.evaluate(() => ({ board: [Module.canvas.width, Module.canvas.height],
+      ui: [document.getElementById('ui').width, document.getElementById('ui').height] }));
+    await waitFor('the board\'s canvas at one pixel per layout pixel', async () =>
+      String((await sizes()).board) === String([phone.width, phone.height]), 20);
+    const full = [phone.width * phone.deviceScaleFactor, phone.height * phone.deviceScaleFactor];
+    if (String((await sizes()).ui) !== String(full)) {
+      throw new Error(`the interface's canvas is ${(await sizes()).ui}, not ${full}`);
+    }
+    // The sound switch is on the interface's canvas, opaque, and not on the board's; the middle
+    // of the screen is the board's, the interface there clear.
+    const sound = 'GameCanvas/InGameCanvas/SoundSwitches/SoundSwitch';
+    const spot = buttonCentre(await dump(page), sound);
+    const middle = [phone.width / 2, phone.height / 2];
+    const onUi = await page.evaluate((p) => Module.hopfillReadPixels(p, 'ui'),
+      [spot, middle].map((p) => p.map((v) => Math.round(v * phone.deviceScaleFactor))));
+    const [onBoard] = await page.evaluate((p) => Module.hopfillReadPixels(p), [spot.map(Math.round)]);
+    if (onUi[0][3] !== 255) throw new Error(`the sound switch is ${onUi[0]} on the interface's canvas`);
+    if (onUi[1][3] !== 0) throw new Error(`the interface covers the board's middle with ${onUi[1]}`);
+    if (Math.max(...onUi[0].slice(0, 3).map((v, i) => Math.abs(v - onBoard[i]))) < 8) {
+      throw new Error(`the board's canvas shows the sound switch too (${onBoard})`);
+    }
+    await touch(page, [{ x: spot[0], y: spot[1] }]);
+    await waitFor('the sound switched off', async () => (await dump(page)).settings.Sound === '0', 10);
+    // The switch's new label was drawn over the kept canvas, in the box it changed: the canvas
+    // reads the same as the interface drawn whole, as a page resized to and fro draws it.
+    await pause(500);
+    const whole = () => page.evaluate(() => {
+      const u = document.getElementById('ui');
+      const gl = u.getContext('webgl2');
+      const px = new Uint8Array(u.width * u.height * 4);
+      gl.readPixels(0, 0, u.width, u.height, gl.RGBA, gl.UNSIGNED_BYTE, px);
+      let hash = 0;
+      for (let i = 0; i < px.length; ++i) hash = (hash * 31 + px[i]) | 0;
+      return [u.width, u.height, hash];
+    });
+    const kept = await whole();
+    await page.setViewport({ ...phone, width: phone.width + 1 });
+    await waitFor('the wider interface', async () => (await sizes()).ui[0] === full[0] + 2, 10);
+    await page.setViewport(phone);
+    await waitFor('the interface back', async () => (await sizes()).ui[0] === full[0], 10);
+    await pause(300);
+    const drawn = await whole();
+    if (String(kept) !== String(drawn)) throw new Error(`the kept interface reads ${kept}, drawn whole ${drawn}`);
+  }],
 ];
 
 // Tiles spread over the board are drawn in their palette's colours at their centres projected

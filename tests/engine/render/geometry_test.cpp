@@ -6,6 +6,7 @@
 #include "engine/core/renderer.hpp"
 #include "engine/render/meshes.hpp"
 #include "engine/render/scene_renderer.hpp"
+#include "engine/render/ui_pass.hpp"
 #include "engine/ui/rect_transform.hpp"
 
 namespace {
@@ -160,6 +161,47 @@ TEST(LayoutRect, AnchorsPivotsAndParents) {
   gr.SetSizeDelta({10, 10});
   box = engine::render::LayoutRect(gr, 400, 400);
   EXPECT_EQ(box.min, Vec2(195, 195));
+}
+
+// What a kept interface must draw again: everything a changed, added or removed item covers, and
+// nothing an unchanged one alone covers.
+TEST(ChangedBox, CoversWhatChangedAndNothingElse) {
+  using engine::render::PixelBox;
+  using engine::render::Quad;
+  using engine::render::UiItem;
+  const engine::Color grey{0.5f, 0.5f, 0.5f, 1};
+  const UiItem panel{Quad(0, 0, 100, 20, grey)};
+  const UiItem button{Quad(10.5f, 30, 40, 50.25f, grey)};
+  UiItem label{Quad(60, 30, 90, 45, engine::Color::White()), 7, {62, 32, 20, 10}, 1};
+  UiItem relabelled = label;  // the same texture number, remade with other text
+  relabelled.serial = 2;
+  UiItem tinted = button;
+  tinted.quad.color[0] = 0.4f;
+  const UiItem moved{Quad(10, 60, 30, 70, grey)};
+  const UiItem hanging{Quad(-10, 90, 20, 130, grey)};
+  const UiItem upsideDown{Quad(0, 100, 100, 0, grey)};
+  struct Case {
+    const char* what;
+    std::vector<UiItem> shown, next;
+    PixelBox want;
+  } cases[] = {
+      {"nothing changed", {panel, button, label}, {panel, button, label}, {}},
+      {"a tint", {panel, button, label}, {panel, tinted, label}, {10, 30, 30, 21}},
+      {"a label remade, cut to its clip", {panel, label}, {panel, relabelled}, {62, 32, 20, 10}},
+      {"an item moved", {panel, button}, {panel, moved}, {10, 30, 30, 40}},
+      {"one added at the end", {panel}, {panel, button}, {10, 30, 30, 21}},
+      {"one removed", {panel, button}, {panel}, {10, 30, 30, 21}},
+      {"one put in front shifts the rest", {button, label}, {panel, button, label},
+       {0, 0, 100, 51}},
+      {"cut to the target", {}, {hanging}, {0, 90, 20, 10}},
+      {"a quad given either way round", {}, {upsideDown}, {0, 0, 100, 100}},
+      {"an empty list", {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PixelBox got = engine::render::ChangedBox(c.shown, c.next, 100, 100);
+    EXPECT_EQ(got, c.want) << got.x << "," << got.y << " " << got.width << "x" << got.height;
+  }
 }
 
 }  // namespace
