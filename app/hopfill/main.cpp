@@ -380,8 +380,17 @@ class Game {
       if (scripted_) window_->PumpEvents();
       dt = std::clamp(dt, kMinFrameSeconds, 0.1);
       engine_.Step(NextFrameTime(dt));
-      // A scene that became active at the end of this frame is not drawn before it has started.
-      (void)engine::render::PresentFrame(engine_, *renderer_, *window_);
+      // A context the browser took away draws nothing until it is given back, and the one given
+      // back holds none of the renderer's GL objects: the renderer is made again in it.
+      if (!window_->FrameContextLost()) {
+        if (!renderer_->ContextAlive()) {
+          renderer_.reset();
+          renderer_ = std::make_unique<engine::render::SceneRenderer>(*window_);
+          engine::Log::Info("The drawing context was given back: the renderer is made again");
+        }
+        // A scene that became active at the end of this frame is not drawn before it has started.
+        (void)engine::render::PresentFrame(engine_, *renderer_, *window_);
+      }
     } catch (const engine::render::WindowError& e) {
       std::cerr << "hopfill: " << e.what() << "\n";
       code = hopfill::app::kExitFailure;

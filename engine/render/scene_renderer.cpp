@@ -264,7 +264,17 @@ bool SceneRenderer::ContextAlive() const {
 SceneRenderer::~SceneRenderer() {
   Impl& m = *impl_;
   if (!ContextAlive()) {
-    m.text.Forget();  // the context went with the window, and its GL objects with it
+    // The frame's context went (with the window, or lost in the browser), and its GL objects
+    // with it; an interface context of its own may live on, holding the interface's.
+    if (window_.IsOpen() && window_.SeparateUi() &&
+        m.uiGeneration == window_.UiContextGeneration() && window_.MakeUiCurrent()) {
+      m.text.Release();
+      m.uiPainter.Release();
+      window_.EndUiDraw();
+    } else {
+      m.text.Forget();
+      m.uiPainter.Forget();
+    }
     return;
   }
   ReleaseInterface();

@@ -104,6 +104,9 @@ class SceneRenderer {
 
   /// Draws one frame of `engine` into the window's frame (shown by Window::Present).
   void Draw(Engine& engine);
+  /// Whether the context this renderer made its GL objects in is the window's still: false
+  /// once the window closed or the browser gave back a lost context, and a new renderer is due.
+  [[nodiscard]] bool ContextAlive() const;
 
   /// Lines drawn top-left over everything (FPS, the level); empty for none.
   void SetOverlayText(std::vector<std::string> lines) { overlay_ = std::move(lines); }
@@ -127,7 +130,6 @@ class SceneRenderer {
 
  private:
   struct Impl;
-  [[nodiscard]] bool ContextAlive() const;
   void DrawInterface(bool scaled, int width, int height);
   void ReleaseInterface();
   [[nodiscard]] bool MakeInterfaceCurrent();

@@ -128,6 +128,7 @@ void Window::Open() {
   closeRequested_ = false;
   frameDrawn_ = false;
   fullscreen_ = false;
+  WatchFrameContext();
   OpenUiContext();
   FitToDisplay();
   UpdateSize();
@@ -180,6 +181,10 @@ void Window::Close() {
     MakeFrameContextCurrent();
     ReleaseFrameBuffer();
     CloseUiContext();
+#ifdef __EMSCRIPTEN__
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, nullptr);
+    emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, nullptr);
+#endif
     SDL_GL_DeleteContext(context_);
     context_ = nullptr;
   }
@@ -483,6 +488,35 @@ void Window::OpenUiContext() {
         w->uiContextLost_ = false;
         w->uiDrawn_ = Size();  // no braces: this is a macro's argument
         ++w->uiContextGeneration_;
+        return EM_TRUE;
+      });
+#endif
+}
+
+bool Window::FrameContextLost() const {
+#ifdef __EMSCRIPTEN__
+  return frameContextLost_;
+#else
+  return false;
+#endif
+}
+
+// The page lets a lost context be given back (it cancels the loss's default); the one given back
+// is a new generation, so the renderer made in the lost one is made again.
+void Window::WatchFrameContext() {
+#ifdef __EMSCRIPTEN__
+  frameContextLost_ = false;
+  emscripten_set_webglcontextlost_callback(
+      kCanvas, this, EM_FALSE, [](int, const void*, void* self) -> EM_BOOL {
+        static_cast<Window*>(self)->frameContextLost_ = true;
+        return EM_TRUE;
+      });
+  emscripten_set_webglcontextrestored_callback(
+      kCanvas, this, EM_FALSE, [](int, const void*, void* self) -> EM_BOOL {
+        auto* w = static_cast<Window*>(self);
+        w->frameContextLost_ = false;
+        w->frameDrawn_ = false;
+        ++w->contextGeneration_;
         return EM_TRUE;
       });
 #endif

@@ -129,6 +129,10 @@ class Window {
   /// Counts the contexts this window has made: GL objects of one context are not valid in the
   /// next, so a renderer checks it has not outlived the context it was made in.
   [[nodiscard]] int ContextGeneration() const { return contextGeneration_; }
+  /// In the browser: the page's GPU process took the frame's context away (a phone does this to
+  /// a page in the background). Nothing can be drawn until the browser gives it back, with none
+  /// of its GL objects and a new ContextGeneration. Always false on the desktop.
+  [[nodiscard]] bool FrameContextLost() const;
 
   /// Makes this window's context current (for making or deleting GL objects).
   void MakeCurrent();
@@ -188,6 +192,7 @@ class Window {
   void ApplyCanvasSize();
   void MakeFrameContextCurrent();
   void OpenUiContext();
+  void WatchFrameContext();
   void CloseUiContext();
   [[nodiscard]] Texture WithInterface(Texture frame);
 
@@ -220,6 +225,7 @@ class Window {
   std::intptr_t uiContext_ = 0, frameContext_ = 0;
   int uiContextGeneration_ = 0;
   bool uiContextLost_ = false;
+  bool frameContextLost_ = false;
   Size uiDrawn_{0, 0};  // the size the interface canvas holds a drawn interface at; 0 x 0: none
 #endif
 };

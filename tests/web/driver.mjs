@@ -412,6 +412,27 @@ const cases = [
     await started(page);
     await tilesInTheirColours(page);
   }],
+  // A phone's browser takes a background page's GPU contexts away and may give them back empty.
+  ['the board and the interface are drawn again once the browser gives back their lost contexts', async ({ browser, url }) => {
+    const page = await open(browser, url);
+    await started(page);
+    await tilesInTheirColours(page);
+    const frames = () => page.evaluate(() => Module.hopfillFrames);
+    await page.evaluate(() => {
+      window.losses = ['canvas', 'ui'].map((id) =>
+        document.getElementById(id).getContext('webgl2').getExtension('WEBGL_lose_context'));
+      losses.forEach((l) => l.loseContext());
+    });
+    await pause(300);
+    await page.evaluate(() => losses.forEach((l) => l.restoreContext()));
+    const after = await frames();
+    await waitFor('frames in the contexts given back', async () => (await frames()) > after + 10, 10);
+    await tilesInTheirColours(page);
+    const spot = buttonCentre(await dump(page), 'GameCanvas/InGameCanvas/SoundSwitches/SoundSwitch');
+    const [onUi] = await page.evaluate((p) => Module.hopfillReadPixels(p, 'ui'),
+      [spot.map((v) => Math.round(v * phone.deviceScaleFactor))]);
+    if (onUi[3] !== 255) throw new Error(`the sound switch is ${onUi} on the interface's canvas given back`);
+  }],
   // A slow GPU, made by a page that holds every animation frame for 40 ms.
   ['while frames run long the canvas has fewer pixels, one per layout pixel at least, drawn and pressed right', async ({ browser, url }) => {
     const page = await open(browser, url);
