@@ -310,7 +310,7 @@ const cases = [
     await new Promise((r) => setTimeout(r, 300));
     if ((await vibrations()) !== before) throw new Error('a stop vibrated with the sound off');
   }],
-  ['game time stands until the first press and behind the rotate note', async ({ browser, url }) => {
+  ['game time stands until the first press, behind the rotate note and while the page is hidden', async ({ browser, url }) => {
     const page = await open(browser, url);
     await inLevel(page);
     const time = async () => (await dump(page)).time;
@@ -331,6 +331,19 @@ const cases = [
     await page.setViewport(phone);
     const t = await time();
     await waitFor('game time to run again upright', async () => (await time()) > t, 10);
+    // Hidden (another tab, the phone locked): headless Chromium never hides a page itself, so the
+    // page is told it is hidden as a browser tells it.
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    await pause(100);
+    await still('while the page is hidden');
+    await setHidden(false);
+    const shown = await time();
+    await waitFor('game time to run again once shown', async () => (await time()) > shown, 10);
   }],
   ['level 1 won by its slides shows its won panel, whose next button loads level 2, and the save survives a reload', async ({ browser, url }) => {
     const page = await open(browser, url);
