@@ -88,8 +88,10 @@ bool RecordedPlayer::ResolveBoard(FillBoard& b) {
   return true;
 }
 
-RecordedPlayer::Visit RecordedPlayer::VisitClaim(const FillBoard& b, std::int32_t x,
-                                                 std::int32_t y, std::int32_t c) {
+// Inline into the walk: a burst makes four visits per tile, and a call each would cost more than
+// the visit's own reads. What is rare (a tile to recolour) stays out of line in ClaimHop.
+[[gnu::always_inline]] inline RecordedPlayer::Visit RecordedPlayer::VisitClaim(
+    const FillBoard& b, std::int32_t x, std::int32_t y, std::int32_t c) {
   // The visited list first: it needs only the grid's own arrays, so the many visits that find a
   // tile already entered never touch the tile.
   const std::uint32_t serial = b.grid->SerialAt(x, y);  // 0 off the grid and for a hole
@@ -99,8 +101,14 @@ RecordedPlayer::Visit RecordedPlayer::VisitClaim(const FillBoard& b, std::int32_
   checkedTiles.Add(*t);
   // The grid's copy of latestID, not the tile object's own: the objects lie far apart in memory,
   // and a burst that finds every tile showing the colour reads nothing else of them.
+  if (!b.objects || b.objects->LatestIDIs(x, y, c)) return Visit::Pass;
+  return ClaimHop(b, x, y, c);
+}
+
+RecordedPlayer::Visit RecordedPlayer::ClaimHop(const FillBoard& b, std::int32_t x, std::int32_t y,
+                                               std::int32_t c) {
   std::int32_t latest = 0;
-  if (!b.objects || !b.objects->LatestIDAt(x, y, latest) || latest == c) return Visit::Pass;
+  if (!b.objects->LatestIDAt(x, y, latest) || latest == c) return Visit::Pass;
   const auto shown = PaletteEntry(*b.colors, c);
   if (!shown) return Visit::Pass;
   b.objects->View(x, y)->JumpColor(*shown);

@@ -115,6 +115,9 @@ class RecordedPlayer : public engine::Component {
   };
   static bool ResolveBoard(FillBoard& b);
   Visit VisitClaim(const FillBoard& b, std::int32_t x, std::int32_t y, std::int32_t c);
+  /// The rest of a claim visit to a tile that is not known to show `c` already.
+  [[gnu::noinline]] Visit ClaimHop(const FillBoard& b, std::int32_t x, std::int32_t y,
+                                   std::int32_t c);
   Visit VisitDeath(const FillBoard& b, std::int32_t x, std::int32_t y, std::int32_t c);
   void SpreadClaim(std::int32_t x, std::int32_t y, std::int32_t c);
   void SpreadDeath(std::int32_t x, std::int32_t y, std::int32_t c);
