@@ -538,6 +538,7 @@ void TweenSystem::Update(float scaledDelta, float realDelta) {
   const std::size_t sequenceCount = liveSequences_.size();
   std::size_t kept = 0;
   for (std::size_t k = 0; k < tweenCount; ++k) {
+    Prefetch(k, tweenCount);
     const std::int32_t i = liveTweens_[k];
     AdvanceStandalone(i, scaledDelta, realDelta);
     const TweenRecord& t = tweens_[static_cast<std::size_t>(i)];
@@ -567,6 +568,25 @@ void TweenSystem::Update(float scaledDelta, float realDelta) {
   liveSequences_.resize(keptSequences);
   FreePending(pendingBefore, pendingSequencesBefore);
   updating_ = false;
+}
+
+void TweenSystem::Prefetch(std::size_t k, std::size_t count) const {
+  // The records lie wherever the free list put them and their targets all over the scene: one
+  // cache miss after the other would be the walk's cost. So the records a few steps ahead start
+  // loading now, and for those nearer, whose record has arrived by now, what they will touch.
+  constexpr std::size_t kRecordAhead = 12;
+  constexpr std::size_t kTargetAhead = 6;
+  if (k + kRecordAhead < count) {
+    const char* r = reinterpret_cast<const char*>(
+        &tweens_[static_cast<std::size_t>(liveTweens_[k + kRecordAhead])]);
+    __builtin_prefetch(r);
+    __builtin_prefetch(r + sizeof(TweenRecord) - 1);
+  }
+  if (k + kTargetAhead < count) {
+    const TweenRecord& t = tweens_[static_cast<std::size_t>(liveTweens_[k + kTargetAhead])];
+    __builtin_prefetch(t.target);  // loading an address never faults, even a stale one
+    t.alive.Prefetch();
+  }
 }
 
 void TweenSystem::AdvanceStandalone(int index, float scaledDelta, float realDelta) {

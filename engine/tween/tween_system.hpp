@@ -131,6 +131,9 @@ class TweenSystem {
   void ReleaseSequence(int index);
   void Unlink(int tween);
   void CompleteTween(int index);
+  /// Starts loading what the walk over the `count` playing tweens will need a few steps after
+  /// step `k`.
+  void Prefetch(std::size_t k, std::size_t count) const;
   void AdvanceStandalone(int index, float scaledDelta, float realDelta);
   void AdvanceSequence(int index, float scaledDelta, float realDelta);
   /// Evaluates every child at `time` of the current play; false when the sequence went away
