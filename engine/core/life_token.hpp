@@ -30,6 +30,8 @@ class LifeToken {
 
   [[nodiscard]] bool Alive() const { return detail::LifeGenerations()[slot_] == generation_; }
   [[nodiscard]] bool operator*() const { return Alive(); }
+  /// Starts loading what Alive() reads, for a walk over many tokens of objects far apart.
+  void Prefetch() const { __builtin_prefetch(detail::LifeGenerations().data() + slot_); }
 
  private:
   friend class Object;

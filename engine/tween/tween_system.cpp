@@ -68,6 +68,7 @@ void TweenSystem::SetCapacity(int tweens, int sequences) {
   const auto ns = static_cast<std::size_t>(sequenceCapacity_);
   tweens_.reserve(nt);
   tweenCallbacks_.reserve(nt);
+  hasCallback_.reserve(nt);
   liveTweens_.reserve(nt);
   freeTweens_.reserve(nt);
   pendingTweens_.reserve(nt);
@@ -123,6 +124,7 @@ TweenHandle TweenSystem::Make(TweenKind kind, void* target, LifeToken life,
     tweens_.push_back(TweenRecord{});
     tweens_.back().generation = 1;
     tweenCallbacks_.emplace_back();
+    hasCallback_.push_back(0);
   }
   TweenRecord& t = tweens_[static_cast<std::size_t>(index)];
   std::copy(from, from + 4, t.from);
@@ -143,7 +145,10 @@ TweenHandle TweenSystem::Make(TweenKind kind, void* target, LifeToken life,
   t.realTime = false;
   t.doneThisPlay = false;
   if (IsTurn(kind)) PrepareTurn(t);
-  tweenCallbacks_[static_cast<std::size_t>(index)].Reset();
+  if (hasCallback_[static_cast<std::size_t>(index)]) {
+    tweenCallbacks_[static_cast<std::size_t>(index)].Reset();
+    hasCallback_[static_cast<std::size_t>(index)] = 0;
+  }
   liveTweens_.push_back(index);
   ++playingTweens_;
   return HandleOf(index);
@@ -258,7 +263,11 @@ void TweenSystem::SetEase(const TweenHandle& h, Ease ease) {
 }
 
 void TweenSystem::SetOnComplete(const TweenHandle& h, TweenCallback callback) {
-  if (const int i = Find(h); i >= 0) tweenCallbacks_[static_cast<std::size_t>(i)] = std::move(callback);
+  if (const int i = Find(h); i >= 0) {
+    const auto k = static_cast<std::size_t>(i);
+    tweenCallbacks_[k] = std::move(callback);
+    hasCallback_[k] = static_cast<bool>(tweenCallbacks_[k]);
+  }
 }
 
 void TweenSystem::SetRealTime(const TweenHandle& h, bool realTime) {
@@ -509,9 +518,15 @@ void TweenSystem::Unlink(int tween) {
 }
 
 void TweenSystem::CompleteTween(int index) {
-  TweenCallback callback = std::move(tweenCallbacks_[static_cast<std::size_t>(index)]);
+  const auto k = static_cast<std::size_t>(index);
+  if (!hasCallback_[k]) {
+    ReleaseTween(index);
+    return;
+  }
+  TweenCallback callback = std::move(tweenCallbacks_[k]);
+  hasCallback_[k] = 0;
   ReleaseTween(index);
-  if (callback) Call(callback);
+  Call(callback);
 }
 
 void TweenSystem::FreePending(std::size_t tweens, std::size_t sequences) {
@@ -538,6 +553,7 @@ void TweenSystem::Update(float scaledDelta, float realDelta) {
   const std::size_t sequenceCount = liveSequences_.size();
   std::size_t kept = 0;
   for (std::size_t k = 0; k < tweenCount; ++k) {
+    Prefetch(k, tweenCount, scaledDelta, realDelta);
     const std::int32_t i = liveTweens_[k];
     AdvanceStandalone(i, scaledDelta, realDelta);
     const TweenRecord& t = tweens_[static_cast<std::size_t>(i)];
@@ -567,6 +583,33 @@ void TweenSystem::Update(float scaledDelta, float realDelta) {
   liveSequences_.resize(keptSequences);
   FreePending(pendingBefore, pendingSequencesBefore);
   updating_ = false;
+}
+
+void TweenSystem::Prefetch(std::size_t k, std::size_t count, float scaledDelta,
+                           float realDelta) const {
+  // The records lie wherever the free list put them and their targets all over the scene: one
+  // cache miss after the other would be the walk's cost. So the records a few steps ahead start
+  // loading now, and for those nearer, whose record has arrived by now, what they will touch.
+  constexpr std::size_t kRecordAhead = 12;
+  constexpr std::size_t kTargetAhead = 6;
+  if (k + kRecordAhead < count) {
+    const char* r = reinterpret_cast<const char*>(
+        &tweens_[static_cast<std::size_t>(liveTweens_[k + kRecordAhead])]);
+    __builtin_prefetch(r);
+    __builtin_prefetch(r + sizeof(TweenRecord) - 1);
+  }
+  if (k + kTargetAhead < count) {
+    const auto i = static_cast<std::size_t>(liveTweens_[k + kTargetAhead]);
+    const TweenRecord& t = tweens_[i];
+    __builtin_prefetch(t.target);  // loading an address never faults, even a stale one
+    t.alive.Prefetch();
+    // A tween that ends this frame hands its callback over: that lies in another array.
+    if (hasCallback_[i] && t.elapsed + (t.realTime ? realDelta : scaledDelta) >= t.duration) {
+      const char* c = reinterpret_cast<const char*>(&tweenCallbacks_[i]);
+      __builtin_prefetch(c);
+      __builtin_prefetch(c + sizeof(TweenCallback) - 1);
+    }
+  }
 }
 
 void TweenSystem::AdvanceStandalone(int index, float scaledDelta, float realDelta) {
@@ -655,12 +698,14 @@ bool TweenSystem::EvaluateChildren(int sequence, float time, bool endOfPlay) {
         if (slot) {
           const std::uint32_t tweenGeneration = t.generation;
           TweenCallback callback = std::move(slot);
+          hasCallback_[static_cast<std::size_t>(c)] = 0;
           Call(callback);
           // Put it back for the next play unless the callback replaced it or the tween went.
           TweenRecord& after = tweens_[static_cast<std::size_t>(c)];
           auto& again = tweenCallbacks_[static_cast<std::size_t>(c)];
           if (after.generation == tweenGeneration && after.state == State::Playing && !again) {
             again = std::move(callback);
+            hasCallback_[static_cast<std::size_t>(c)] = 1;
           }
           if (sequences_[si].state != State::Playing || sequences_[si].generation != generation) {
             return false;

@@ -131,6 +131,9 @@ class TweenSystem {
   void ReleaseSequence(int index);
   void Unlink(int tween);
   void CompleteTween(int index);
+  /// Starts loading what the walk over the `count` playing tweens will need a few steps after
+  /// step `k`.
+  void Prefetch(std::size_t k, std::size_t count, float scaledDelta, float realDelta) const;
   void AdvanceStandalone(int index, float scaledDelta, float realDelta);
   void AdvanceSequence(int index, float scaledDelta, float realDelta);
   /// Evaluates every child at `time` of the current play; false when the sequence went away
@@ -159,6 +162,10 @@ class TweenSystem {
 
   std::vector<TweenRecord> tweens_;
   std::vector<TweenCallback> tweenCallbacks_;
+  // Whether each record's callback slot holds one, kept beside it: a byte a record is read without
+  // a cache miss where the slots are not (a tween made or ended without a callback never loads
+  // its slot).
+  std::vector<std::uint8_t> hasCallback_;
   std::vector<std::int32_t> liveTweens_;     // standalone playing tweens, in the order made
   std::vector<std::int32_t> freeTweens_;     // reusable now
   std::vector<std::int32_t> pendingTweens_;  // freed, reusable once the next walk dropped them

@@ -114,6 +114,13 @@ class TileObjectGrid {
     latest = latest_[i];
     return true;
   }
+  /// Whether the grid's copy of latestID at [x, y] is `latest`, from that one array alone. A cell
+  /// with no TileObject reads 0, so a true answer does not say one stands there: for a fill that
+  /// leaves such a cell alone either way, this is the one read a cell already showing its colour
+  /// costs.
+  [[nodiscard]] bool LatestIDIs(int x, int y, std::int32_t latest) const {
+    return Contains(x, y) && latest_[Index(x, y)] == latest;
+  }
   void Set(int x, int y, engine::SceneObject* object);
 
  private:

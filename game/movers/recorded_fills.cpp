@@ -21,14 +21,15 @@ namespace hopfill {
 namespace {
 constexpr int kDx[4] = {1, -1, 0, 0};
 constexpr int kDy[4] = {0, 0, 1, -1};
+constexpr int kBack[4] = {1, 0, 3, 2};  // the step that undoes each step
 constexpr int kAhead = 16;
 }  // namespace
 
-template <typename VisitFn, typename WaveFn, typename PrefetchFn>
+template <bool kSkipBack, typename VisitFn, typename WaveFn, typename PrefetchFn>
 void RecordedPlayer::Spread(std::int32_t x, std::int32_t y, VisitFn visit, WaveFn wave,
                             PrefetchFn prefetch) {
   const std::size_t base = fillStack_.size();
-  fillStack_.push_back({x, y, 0});
+  fillStack_.push_back({x, y, 0, FillFrame::kNoBack});
   while (fillStack_.size() > base) {
     FillFrame& f = fillStack_.back();
     if (f.next == 4) {
@@ -36,17 +37,22 @@ void RecordedPlayer::Spread(std::int32_t x, std::int32_t y, VisitFn visit, WaveF
       continue;
     }
     const int k = f.next++;
+    if (kSkipBack && k == f.back) continue;
     const std::int32_t nx = f.x + kDx[k];
     const std::int32_t ny = f.y + kDy[k];
     switch (visit(nx, ny)) {
       case Visit::Stop:
         break;
-      case Visit::Pass:
-        fillStack_.push_back({nx, ny, 0});
+      case Visit::Pass: {
+        // The first cell may have been entered by an earlier walk, before the list was emptied.
+        const bool fromFirst = fillStack_.size() == base + 1;
+        fillStack_.push_back(
+            {nx, ny, 0, fromFirst ? FillFrame::kNoBack : static_cast<std::uint8_t>(kBack[k])});
         // A burst mostly keeps going the way it went: start loading the tiles a few cells ahead,
         // so their memory arrives while this stretch is being walked.
         prefetch(nx + kAhead * kDx[k], ny + kAhead * kDy[k]);
         break;
+      }
       case Visit::Hop:
         // Runs at once to its wait and no further, so this nests on the native stack only once.
         StartRoutine(wave(nx, ny));
@@ -88,8 +94,10 @@ bool RecordedPlayer::ResolveBoard(FillBoard& b) {
   return true;
 }
 
-RecordedPlayer::Visit RecordedPlayer::VisitClaim(const FillBoard& b, std::int32_t x,
-                                                 std::int32_t y, std::int32_t c) {
+// Inline into the walk: a burst makes four visits per tile, and a call each would cost more than
+// the visit's own reads. What is rare (a tile to recolour) stays out of line in ClaimHop.
+[[gnu::always_inline]] inline RecordedPlayer::Visit RecordedPlayer::VisitClaim(
+    const FillBoard& b, std::int32_t x, std::int32_t y, std::int32_t c) {
   // The visited list first: it needs only the grid's own arrays, so the many visits that find a
   // tile already entered never touch the tile.
   const std::uint32_t serial = b.grid->SerialAt(x, y);  // 0 off the grid and for a hole
@@ -99,8 +107,14 @@ RecordedPlayer::Visit RecordedPlayer::VisitClaim(const FillBoard& b, std::int32_
   checkedTiles.Add(*t);
   // The grid's copy of latestID, not the tile object's own: the objects lie far apart in memory,
   // and a burst that finds every tile showing the colour reads nothing else of them.
+  if (!b.objects || b.objects->LatestIDIs(x, y, c)) return Visit::Pass;
+  return ClaimHop(b, x, y, c);
+}
+
+RecordedPlayer::Visit RecordedPlayer::ClaimHop(const FillBoard& b, std::int32_t x, std::int32_t y,
+                                               std::int32_t c) {
   std::int32_t latest = 0;
-  if (!b.objects || !b.objects->LatestIDAt(x, y, latest) || latest == c) return Visit::Pass;
+  if (!b.objects->LatestIDAt(x, y, latest) || latest == c) return Visit::Pass;
   const auto shown = PaletteEntry(*b.colors, c);
   if (!shown) return Visit::Pass;
   b.objects->View(x, y)->JumpColor(*shown);
@@ -110,7 +124,13 @@ RecordedPlayer::Visit RecordedPlayer::VisitClaim(const FillBoard& b, std::int32_
 void RecordedPlayer::SpreadClaim(std::int32_t x, std::int32_t y, std::int32_t c) {
   FillBoard b;
   if (!ResolveBoard(b)) return;
-  Spread(
+  // A claim visit to the cell a cell was entered from always stops when this walk entered that
+  // one: it went on the list then, and nothing in one walk empties the list or changes a cell's
+  // tile (a visit only recolours and starts waves, which wait before they look at anything). So
+  // the walk leaves those visits out, a quarter of a burst's, and changes nothing it does. The
+  // first cell is the exception: a wave's was entered a wave ago, and the list may have been
+  // emptied since, so its neighbours do look back at it.
+  Spread<true>(
       x, y, [this, &b, c](std::int32_t nx, std::int32_t ny) { return VisitClaim(b, nx, ny, c); },
       [this, c](std::int32_t nx, std::int32_t ny) { return ClaimWave(nx, ny, c); },
       [&b](std::int32_t px, std::int32_t py) { b.Prefetch(px, py); });
@@ -168,7 +188,8 @@ RecordedPlayer::Visit RecordedPlayer::VisitDeath(const FillBoard& b, std::int32_
 void RecordedPlayer::SpreadDeath(std::int32_t x, std::int32_t y, std::int32_t c) {
   FillBoard b;
   if (!ResolveBoard(b)) return;
-  Spread(
+  // Every visit made: the death cell is entered again from each side.
+  Spread<false>(
       x, y, [this, &b, c](std::int32_t nx, std::int32_t ny) { return VisitDeath(b, nx, ny, c); },
       [this, c](std::int32_t nx, std::int32_t ny) { return DeathWave(nx, ny, c); },
       [&b](std::int32_t px, std::int32_t py) { b.Prefetch(px, py); });

@@ -115,20 +115,27 @@ class RecordedPlayer : public engine::Component {
   };
   static bool ResolveBoard(FillBoard& b);
   Visit VisitClaim(const FillBoard& b, std::int32_t x, std::int32_t y, std::int32_t c);
+  /// The rest of a claim visit to a tile that is not known to show `c` already.
+  [[gnu::noinline]] Visit ClaimHop(const FillBoard& b, std::int32_t x, std::int32_t y,
+                                   std::int32_t c);
   Visit VisitDeath(const FillBoard& b, std::int32_t x, std::int32_t y, std::int32_t c);
   void SpreadClaim(std::int32_t x, std::int32_t y, std::int32_t c);
   void SpreadDeath(std::int32_t x, std::int32_t y, std::int32_t c);
   engine::Routine ClaimWave(std::int32_t x, std::int32_t y, std::int32_t c);
   engine::Routine DeathWave(std::int32_t x, std::int32_t y, std::int32_t c);
-  template <typename VisitFn, typename WaveFn, typename PrefetchFn>
+  /// The depth-first walk of a fill; `kSkipBack` leaves out each cell's visit back to the cell it
+  /// was entered from.
+  template <bool kSkipBack, typename VisitFn, typename WaveFn, typename PrefetchFn>
   void Spread(std::int32_t x, std::int32_t y, VisitFn visit, WaveFn wave, PrefetchFn prefetch);
 
   [[nodiscard]] bool RouteIsPlayable(std::string& why) const;
   [[nodiscard]] bool StepCell(std::int32_t stage, std::int32_t step, engine::Vec2& out) const;
 
   struct FillFrame {
+    static constexpr std::uint8_t kNoBack = 4;
     std::int32_t x, y;
     std::uint8_t next;
+    std::uint8_t back;  // the neighbour this cell was entered from; kNoBack for the first
   };
   std::vector<FillFrame> fillStack_;  // shared by nested spreads above each one's base
   std::int32_t startStage_ = 0;

@@ -14,6 +14,17 @@ void VisitedTiles::Reserve(int width, int height) {
   Grow(probe);
 }
 
+void VisitedTiles::AddOutside(const Tile& tile) {
+  if (!Grow(tile)) {
+    displaced_.insert(tile.Serial());  // a cell no grid of ours can have: kept aside
+    return;
+  }
+  Slot& s = slots_[SlotIndex(tile)];
+  // Freshly grown, so the slot holds no tile of this epoch that would be displaced.
+  s.serial = tile.Serial();
+  s.epoch = epoch_;
+}
+
 bool VisitedTiles::Grow(const Tile& t) {
   if (t.X < 0 || t.Y < 0) return false;
   const int w = std::max(width_, t.X + 1);

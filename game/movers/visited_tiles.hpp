@@ -25,17 +25,16 @@ class VisitedTiles {
   }
 
   /// Adds `tile`; adding a tile that is on the list already keeps it there (the count still rises,
-  /// as a list's length would).
-  void Add(const Tile& tile) {
+  /// as a list's length would). Always inline: a fill adds every tile it enters.
+  [[gnu::always_inline]] void Add(const Tile& tile) {
     ++count_;
-    std::size_t i = SlotIndex(tile);
-    if (i >= slots_.size() && !Grow(tile)) {
-      displaced_.insert(tile.Serial());  // a cell no grid of ours can have: kept aside
+    const std::size_t i = SlotIndex(tile);
+    if (i >= slots_.size()) [[unlikely]] {
+      AddOutside(tile);
       return;
     }
-    i = SlotIndex(tile);
     Slot& s = slots_[i];
-    if (s.epoch == epoch_ && s.serial != tile.Serial() && s.serial != 0) {
+    if (s.epoch == epoch_ && s.serial != tile.Serial() && s.serial != 0) [[unlikely]] {
       displaced_.insert(s.serial);
     }
     s.serial = tile.Serial();
@@ -73,6 +72,9 @@ class VisitedTiles {
   }
   /// Makes room for the cell of `t`; false when it lies outside any sensible board.
   bool Grow(const Tile& t);
+  /// Add() for a tile past the slots: grows them, or keeps the tile aside. Out of line, as a fill
+  /// over a reserved board never comes here.
+  void AddOutside(const Tile& tile);
 
   std::vector<Slot> slots_;
   int width_ = 0;
