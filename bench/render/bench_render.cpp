@@ -159,12 +159,13 @@ class BoxProbe {
   // renderer as a box of its mesh's extent (a tile is a flat box, any other mesh a unit cube).
   void Fill(engine::Engine& engine) {
     boxes_.clear();
-    engine.Drawn().ForEachDrawnRenderer([this](const engine::Renderer& r, const glm::mat4& world) {
+    engine.Drawn().ForEachDrawnRenderer([this](const engine::DrawList::Item& item) {
       Box b{};
-      const glm::vec3 extent = r.Mesh() == "tile" ? glm::vec3(1, 0.1f, 1) : glm::vec3(1);
-      const glm::mat4 m = glm::scale(world, extent);
+      const bool tile = engine::Renderer::MeshName(item.mesh) == "tile";
+      const glm::vec3 extent = tile ? glm::vec3(1, 0.1f, 1) : glm::vec3(1);
+      const glm::mat4 m = glm::scale(item.world, extent);
       std::copy_n(glm::value_ptr(m), 16, b.model);
-      const engine::Material* mat = r.MaterialAt(0);
+      const engine::Material* mat = item.material;
       const engine::Color c = mat ? mat->color : engine::Color::White();
       b.color[0] = c.r;
       b.color[1] = c.g;

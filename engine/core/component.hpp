@@ -118,6 +118,8 @@ class Component : public Object {
 
  protected:
   Component() = default;
+  /// In the engine's draw list, which then wants to hear of changes to what it keeps.
+  [[nodiscard]] bool Listed() const { return listed_; }
 
  private:
   friend class SceneObject;

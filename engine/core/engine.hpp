@@ -169,6 +169,13 @@ class Engine {
   void ComponentAttached(Component& c);
   void ObjectActivationChanged(SceneObject& root, bool wasActive);
   void ComponentEnabledChanged(Component& c, bool enabled);
+  // For the draw list and the cameras: a renderer's material or mesh changed; an object's
+  // placement changed (the first time since the draw list followed); a moved object went; a
+  // parent changed.
+  void RendererChanged(const Component& c);
+  void ObjectMoved(SceneObject& o);
+  void ObjectGone(const SceneObject& o);
+  void HierarchyChanged();
   [[nodiscard]] bool InFrame() const { return inFrame_; }
 
   // ---- errors inside the frame --------------------------------------------------------------

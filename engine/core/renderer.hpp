@@ -56,6 +56,8 @@ class Renderer : public Component {
   void SetMaterialValue(std::size_t index, const Material& value);
 
  private:
+  // Tells the draw list, which keeps the first material and the mesh beside it.
+  void Changed() const;
   [[nodiscard]] bool Own(std::size_t index) const;
   void SetOwn(std::size_t index);
   [[nodiscard]] std::shared_ptr<Material>* Slot(std::size_t index);
