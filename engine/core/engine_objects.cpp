@@ -113,6 +113,7 @@ void Engine::EndConstruction() {
 
 void Engine::ComponentAttached(Component& c) {
   c.serial_ = nextSerial_++;
+  if (c.hooks_ & kListCamera) cameras_.push_back(&c);
   if (drawList_ && (c.hooks_ & (kListRenderer | kListDrawPass))) drawList_->Add(c);
   if (constructionDepth_ > 0) {
     awakeQueue_.push_back(&c);

@@ -197,11 +197,33 @@ void Renderer::SetMaterialValue(std::size_t index, const Material& value) {
   if (index == 0) Changed();
 }
 
+namespace {
+bool CanBeMain(const Engine& e, const Camera& c) {
+  const SceneObject& o = c.Object();
+  const Scene* s = &o.OwnerScene();
+  return c.Enabled() && !c.IsDestroyQueued() && !o.IsDestroyQueued() && o.ActiveInHierarchy() &&
+         (s == &e.ActiveScene() || s == &e.KeptScene());
+}
+}  // namespace
+
 Camera* Camera::Main() {
   Engine* e = Engine::CurrentOrNull();
   if (!e) return nullptr;
+  Camera* first = nullptr;
+  bool more = false;
+  for (Component* c : e->Cameras()) {
+    auto* camera = static_cast<Camera*>(c);
+    if (!CanBeMain(*e, *camera)) continue;
+    if (first) {
+      more = true;
+      break;
+    }
+    first = camera;
+  }
+  if (!more) return first;
+  // Two or more could be: the first in hierarchy order wins, which only a walk tells.
   for (Camera* c : e->FindObjectsOfType<Camera>()) {
-    if (c->Enabled()) return c;
+    if (CanBeMain(*e, *c)) return c;
   }
   return nullptr;
 }

@@ -77,6 +77,7 @@ void SceneObject::CollectInChildren(std::vector<const SceneObject*>& out,
 
 Component::~Component() {
   if (listed_) owner_->OwnerEngine().Unlist(*this);
+  if ((hooks_ & kListCamera) && owner_) owner_->OwnerEngine().CameraGone(*this);
 }
 
 void Component::SetEnabled(bool enabled) {
