@@ -13,6 +13,7 @@
 //
 // The engine makes its list on the first Engine::Drawn() call, from the scenes as they are then;
 // a headless run never asks, so it pays neither the list nor the matrices.
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -70,7 +71,12 @@ class DrawList {
   // An object's placement changed for the first time since the last walk (its moved flag was
   // clear); `Gone` when such an object is deleted before the walk saw it.
   void ObjectMoved(SceneObject& o) { moved_.push_back(&o); }
-  void ObjectGone(const SceneObject& o) { gone_.push_back({&o, moved_.size()}); }
+  void ObjectGone(const SceneObject& o) {
+    gone_.push_back({&o, moved_.size()});
+    // Only addresses are compared, so this may run at any time: a run that never walks the
+    // list again keeps neither list long.
+    if (gone_.size() >= std::max<std::size_t>(64, moved_.size())) DropGoneFromMoved();
+  }
 
  private:
   struct Entry {
