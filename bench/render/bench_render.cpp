@@ -7,9 +7,11 @@
 //     mesh's size, in its colour) drawn by a minimal program of its own in one draw call, same
 //     window, same view, its instance buffer filled from its boxes every frame as a renderer
 //     fills it. Both are warmed first. `board_ms` and `probe_ms` are the medians over the
-//     iterations (`step_ms` the engine's step alone, inside `board_ms`), `ratio` is their
-//     quotient (goal: at most 1.1 at 100, 1.2 at 1024) and `probe_spread` the probe's interquartile range over its median (run with
-//     --benchmark_repetitions to see it hold from one repetition to the next).
+//     iterations (`step_ms` the engine's step alone, inside `board_ms`), `ratio` the median of
+//     each board frame over the probe frame drawn right after it (goal: at most 1.1 at 100, 1.2
+//     at 1024), `ratio_of_medians` board_ms / probe_ms, and `probe_spread` the probe's
+//     interquartile range over its median (run with --benchmark_repetitions to see it hold from
+//     one repetition to the next).
 // llvmpipe draws with LP_NUM_THREADS threads (4 here unless set): on a machine shared with other
 // work, a thread per core makes every frame wait for the slowest of them.
 #include <benchmark/benchmark.h>
@@ -159,12 +161,13 @@ class BoxProbe {
   // renderer as a box of its mesh's extent (a tile is a flat box, any other mesh a unit cube).
   void Fill(engine::Engine& engine) {
     boxes_.clear();
-    engine.Drawn().ForEachDrawnRenderer([this](const engine::Renderer& r, const glm::mat4& world) {
+    engine.Drawn().ForEachDrawnRenderer([this](const engine::DrawList::Item& item) {
       Box b{};
-      const glm::vec3 extent = r.Mesh() == "tile" ? glm::vec3(1, 0.1f, 1) : glm::vec3(1);
-      const glm::mat4 m = glm::scale(world, extent);
+      const bool tile = engine::Renderer::MeshName(item.mesh) == "tile";
+      const glm::vec3 extent = tile ? glm::vec3(1, 0.1f, 1) : glm::vec3(1);
+      const glm::mat4 m = glm::scale(item.world, extent);
       std::copy_n(glm::value_ptr(m), 16, b.model);
-      const engine::Material* mat = r.MaterialAt(0);
+      const engine::Material* mat = item.material;
       const engine::Color c = mat ? mat->color : engine::Color::White();
       b.color[0] = c.r;
       b.color[1] = c.g;
@@ -246,7 +249,7 @@ void BM_BoardVsBoxProbe(benchmark::State& state) {
     glFinish();
     probe.Draw(window, viewProjection);
   }
-  std::vector<double> board, boxes, steps;
+  std::vector<double> board, boxes, steps, ratios;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     scene.engine.Step(1.0 / 60.0);
@@ -258,18 +261,22 @@ void BM_BoardVsBoxProbe(benchmark::State& state) {
     const auto t2 = Clock::now();
     board.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     boxes.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    ratios.push_back(board.back() / std::max(1e-9, boxes.back()));
   }
   const double boardMs = Median(board), probeMs = Median(boxes);
   state.counters["board_ms"] = boardMs;
   state.counters["probe_ms"] = probeMs;
   state.counters["step_ms"] = Median(steps);
-  state.counters["ratio"] = probeMs > 0 ? boardMs / probeMs : 0;
+  // Each frame against the probe's frame right after it: the machine's other work comes and goes
+  // over seconds, and a pair of frames mostly sees the same of it.
+  state.counters["ratio"] = Median(ratios);
+  state.counters["ratio_of_medians"] = probeMs > 0 ? boardMs / probeMs : 0;
   state.counters["probe_spread"] =
       probeMs > 0 ? (Quartile(boxes, 3) - Quartile(boxes, 1)) / probeMs : 0;
   state.counters["draw_calls"] = renderer.LastStats().drawCalls;
 }
 BENCHMARK(BM_BoardVsBoxProbe)->Arg(100)->MinTime(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BoardVsBoxProbe)->Arg(1024)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardVsBoxProbe)->Arg(1024)->Iterations(12)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

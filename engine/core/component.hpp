@@ -56,6 +56,7 @@ enum HookFlags : std::uint32_t {
   // `static constexpr std::uint32_t kDrawList = kListRenderer;` (or kListDrawPass).
   kListRenderer = 1u << 7,  // a Renderer, drawn by instancing
   kListDrawPass = 1u << 8,  // a camera or a UI element, read by the drawing pass
+  kListCamera = 1u << 9,    // a camera, in the engine's own list of them (Camera::Main)
 };
 
 class Component : public Object {
@@ -90,6 +91,8 @@ class Component : public Object {
   [[nodiscard]] int ExecutionOrder() const { return executionOrder_; }
   [[nodiscard]] TypeId Type() const { return type_; }
   [[nodiscard]] bool HasStarted() const { return started_; }
+  /// Destroyed this frame: it goes at the frame's end, and nothing should find it meanwhile.
+  [[nodiscard]] bool IsDestroyQueued() const { return destroyQueued_; }
   /// The HookFlags of the hooks its type overrides.
   [[nodiscard]] std::uint32_t Hooks() const { return hooks_; }
 
@@ -118,6 +121,8 @@ class Component : public Object {
 
  protected:
   Component() = default;
+  /// In the engine's draw list, which then wants to hear of changes to what it keeps.
+  [[nodiscard]] bool Listed() const { return listed_; }
 
  private:
   friend class SceneObject;

@@ -21,12 +21,12 @@ void DrawList::Add(Component& c) {
     if (serials_.empty() || serials_.back() < c.serial_) {
       renderers_.push_back(&r);
       serials_.push_back(c.serial_);
-      worlds_.emplace_back();
+      entries_.emplace_back();
     } else {
       const auto at = std::lower_bound(serials_.begin(), serials_.end(), c.serial_) - serials_.begin();
       renderers_.insert(renderers_.begin() + at, &r);
       serials_.insert(serials_.begin() + at, c.serial_);
-      worlds_.insert(worlds_.begin() + at, World{});
+      entries_.insert(entries_.begin() + at, Entry{});
     }
   } else if (c.hooks_ & kListDrawPass) {
     drawPass_.push_back(&c);
@@ -34,6 +34,7 @@ void DrawList::Add(Component& c) {
     return;
   }
   c.listed_ = true;
+  RendererChanged(c);
 }
 
 void DrawList::Remove(Component& c) {
@@ -59,13 +60,128 @@ void DrawList::Compact() {
     if (!renderers_[i]) continue;
     renderers_[kept] = renderers_[i];
     serials_[kept] = serials_[i];
-    worlds_[kept] = worlds_[i];
+    entries_[kept] = entries_[i];
     ++kept;
   }
   renderers_.resize(kept);
   serials_.resize(kept);
-  worlds_.resize(kept);
+  entries_.resize(kept);
   gaps_ = 0;
+}
+
+
+std::ptrdiff_t DrawList::IndexOf(const Component& c) const {
+  const auto it = std::lower_bound(serials_.begin(), serials_.end(), c.serial_);
+  if (it == serials_.end() || *it != c.serial_) return -1;
+  return it - serials_.begin();
+}
+
+void DrawList::RendererChanged(const Component& c) {
+  if (!c.listed_ || !(c.hooks_ & kListRenderer) || everything_) return;
+  // Past a quarter of the list, reading every renderer costs no more than finding these.
+  if (changed_.size() > renderers_.size() / 4) {
+    everything_ = true;
+    changed_.clear();
+    return;
+  }
+  changed_.push_back(c.serial_);
+}
+
+void DrawList::Refresh(std::size_t i) {
+  const Renderer& r = *renderers_[i];
+  Entry& e = entries_[i];
+  e.material = r.MaterialAt(0);
+  e.mesh = r.MeshNumber();
+  const SceneObject& o = r.Object();
+  // One walk to the root answers both questions: is it shown (nothing on the way switched off
+  // or being destroyed), and did anything on the way move.
+  bool shown = r.Enabled() && InDrawnScene(o), moved = false;
+  for (const Transform* t = &o.transform_; shown && t; t = t->parent_) {
+    const SceneObject& above = t->Object();
+    if (!above.activeSelf_ || above.destroyQueued_) shown = false;
+    moved = moved || above.transformMoved_;
+  }
+  e.shown = shown;
+  // A hidden renderer's matrix is not followed: it is made again once shown.
+  if (!shown) {
+    e.valid = false;
+  } else if (moved || !e.valid) {
+    e.world = o.transform_.LocalToWorldMatrix();
+    e.valid = true;
+  }
+}
+
+void DrawList::DropGoneFromMoved() {
+  // A moved object deleted before the walk: its entry, and any made for it before it went, must
+  // not be read (a new object may have its address and have moved since, which stays).
+  std::sort(gone_.begin(), gone_.end(), [](const GoneObject& a, const GoneObject& b) {
+    return a.object != b.object ? a.object < b.object : a.movedBefore < b.movedBefore;
+  });
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < moved_.size(); ++k) {
+    const auto after = std::upper_bound(
+        gone_.begin(), gone_.end(), moved_[k],
+        [](const SceneObject* o, const GoneObject& g) { return o < g.object; });
+    const bool dead = after != gone_.begin() && std::prev(after)->object == moved_[k] &&
+                      std::prev(after)->movedBefore > k;
+    if (!dead) moved_[kept++] = moved_[k];
+  }
+  moved_.resize(kept);
+  gone_.clear();
+}
+
+void DrawList::UpdateMoved() {
+  // The renderers on and below each moved object take their matrices again; past half the list
+  // visited, the walk of every renderer is cheaper.
+  std::size_t budget = renderers_.size() / 2 + 16;
+  for (const SceneObject* top : moved_) {
+    stack_.clear();
+    stack_.push_back(&top->transform_);
+    while (!stack_.empty() && !everything_) {
+      const Transform* t = stack_.back();
+      stack_.pop_back();
+      if (budget-- == 0) everything_ = true;
+      for (Component* c : t->Object().Components()) {
+        if (!c->listed_ || !(c->hooks_ & kListRenderer)) continue;
+        const std::ptrdiff_t at = IndexOf(*c);
+        if (at < 0) continue;
+        Entry& e = entries_[static_cast<std::size_t>(at)];
+        if (e.shown) {
+          e.world = t->LocalToWorldMatrix();
+          e.valid = true;
+        } else {
+          e.valid = false;
+        }
+      }
+      for (const Transform* child : t->Children()) stack_.push_back(child);
+    }
+    if (everything_) return;
+  }
+}
+
+void DrawList::Update() {
+  if (gaps_ > 0) Compact();
+  if (!gone_.empty()) DropGoneFromMoved();
+  const Scene* active = &engine_.ActiveScene();
+  const Scene* kept = &engine_.KeptScene();
+  if (active != lastActive_ || kept != lastKept_) everything_ = true;
+  lastActive_ = active;
+  lastKept_ = kept;
+  if (!everything_) {
+    for (const std::uint64_t serial : changed_) {
+      const auto it = std::lower_bound(serials_.begin(), serials_.end(), serial);
+      if (it != serials_.end() && *it == serial) Refresh(static_cast<std::size_t>(it - serials_.begin()));
+    }
+    UpdateMoved();
+  }
+  if (everything_) {
+    for (std::size_t i = 0; i < renderers_.size(); ++i) Refresh(i);
+  }
+  // Only after every renderer below a moved object saw its flag.
+  for (SceneObject* o : moved_) o->transformMoved_ = false;
+  moved_.clear();
+  changed_.clear();
+  everything_ = false;
 }
 
 bool DrawList::InDrawnScene(const SceneObject& o) const {

@@ -228,6 +228,8 @@ DrawList& Engine::Drawn() {
   for (Scene* scene : {active_.get(), kept_.get(), staged_.get()}) {
     if (!scene) continue;
     for (const auto& o : scene->objects_) {
+      // The list follows moves from now on; its first walk makes every matrix.
+      o->transformMoved_ = false;
       for (Component* c : o->components_) {
         if (c->IsAlive() && (c->hooks_ & (kListRenderer | kListDrawPass))) found.push_back(c);
       }
@@ -241,6 +243,22 @@ DrawList& Engine::Drawn() {
 
 void Engine::Unlist(Component& c) {
   if (drawList_) drawList_->Remove(c);
+}
+
+void Engine::RendererChanged(const Component& c) {
+  if (drawList_) drawList_->RendererChanged(c);
+}
+
+void Engine::ObjectMoved(SceneObject& o) {
+  if (drawList_) drawList_->ObjectMoved(o);
+}
+
+void Engine::ObjectGone(const SceneObject& o) {
+  if (drawList_) drawList_->ObjectGone(o);
+}
+
+void Engine::HierarchyChanged() {
+  if (drawList_) drawList_->Restructured();
 }
 
 }  // namespace engine

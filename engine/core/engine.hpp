@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -169,6 +170,16 @@ class Engine {
   void ComponentAttached(Component& c);
   void ObjectActivationChanged(SceneObject& root, bool wasActive);
   void ComponentEnabledChanged(Component& c, bool enabled);
+  // For the draw list and the cameras: a renderer's material or mesh changed; an object's
+  // placement changed (the first time since the draw list followed); a moved object went; a
+  // parent changed.
+  void RendererChanged(const Component& c);
+  void ObjectMoved(SceneObject& o);
+  void ObjectGone(const SceneObject& o);
+  void HierarchyChanged();
+  void CameraGone(Component& c) { std::erase(cameras_, &c); }
+  /// Every camera attached to an object and not yet deleted, in the order they were made.
+  [[nodiscard]] std::span<Component* const> Cameras() const { return cameras_; }
   [[nodiscard]] bool InFrame() const { return inFrame_; }
 
   // ---- errors inside the frame --------------------------------------------------------------
@@ -292,6 +303,7 @@ class Engine {
   std::map<std::string, FailureSite> failures_;  // by component serial (or asset) and hook
   std::uint64_t hookFailures_ = 0;
   std::unique_ptr<DrawList> drawList_;
+  std::vector<Component*> cameras_;
   double fixedAccumulator_ = 0;
   bool inFrame_ = false;
   bool quitRequested_ = false;

@@ -34,6 +34,7 @@ SceneObject& Engine::Instantiate(const ObjectTemplate& tmpl, const Vec3& positio
 
 void Engine::Destroy(SceneObject& object) {
   if (object.destroyQueued_) return;
+  HierarchyChanged();
   // Mark the whole subtree so lookups stop finding it at once.
   std::vector<Transform*> stack{&object.Transform()};
   while (!stack.empty()) {
@@ -49,6 +50,7 @@ void Engine::Destroy(SceneObject& object) {
 void Engine::Destroy(Component& component) {
   if (component.destroyQueued_) return;
   component.destroyQueued_ = true;
+  RendererChanged(component);
   destroyComponents_.push_back(&component);
   if (CanDestroyNow()) FlushDestroyed();
 }
@@ -62,6 +64,7 @@ void Engine::DontDestroyOnLoad(SceneObject& object) {
   Transform* rootT = object.Transform().Root();
   SceneObject& root = rootT->Object();
   if (&root.OwnerScene() == kept_.get()) return;
+  HierarchyChanged();
   Scene& from = root.OwnerScene();
   std::vector<SceneObject*> moving;
   std::vector<Transform*> stack{rootT};
@@ -110,6 +113,7 @@ void Engine::EndConstruction() {
 
 void Engine::ComponentAttached(Component& c) {
   c.serial_ = nextSerial_++;
+  if (c.hooks_ & kListCamera) cameras_.push_back(&c);
   if (drawList_ && (c.hooks_ & (kListRenderer | kListDrawPass))) drawList_->Add(c);
   if (constructionDepth_ > 0) {
     awakeQueue_.push_back(&c);
@@ -169,6 +173,7 @@ void Engine::ObjectActivationChanged(SceneObject& root, bool /*wasActive*/) {
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
       Component& c = *o.components_[i];
       if (c.destroyQueued_) continue;
+      RendererChanged(c);
       SyncEnabled(c, active && c.enabled_);
       if (!active) routines_.StopAll(c);
     }
@@ -178,6 +183,7 @@ void Engine::ObjectActivationChanged(SceneObject& root, bool /*wasActive*/) {
 }
 
 void Engine::ComponentEnabledChanged(Component& c, bool enabled) {
+  RendererChanged(c);
   if (c.destroyQueued_) return;
   SyncEnabled(c, enabled && c.Object().ActiveInHierarchy());
 }
@@ -202,6 +208,7 @@ void Engine::DestroyComponentNow(Component& c) {
 }
 
 void Engine::DestroyNow(SceneObject& object) {
+  HierarchyChanged();
   std::vector<SceneObject*> subtree;
   std::vector<Transform*> stack{&object.Transform()};
   while (!stack.empty()) {

@@ -135,6 +135,7 @@ void Engine::StepBackgroundLoad() {
   FlushDestroyed();
   inFrame_ = wasInFrame;
   active_ = std::move(staged_);
+  HierarchyChanged();
   activeSceneStarted_ = false;
   sceneAlone_.reset();
   fixedAccumulator_ = 0;
@@ -163,6 +164,7 @@ void Engine::ActivateScene(int index, const SceneBuilder& build, const std::stri
   FlushDestroyed();
   inFrame_ = wasInFrame;
   active_ = std::make_unique<Scene>(*this, name, index);
+  HierarchyChanged();
   activeSceneStarted_ = false;
   sceneAlone_.reset();
   fixedAccumulator_ = 0;

@@ -99,7 +99,14 @@ const std::string& Renderer::MeshName(std::uint16_t number) {
   return TheMeshNames().names.at(number);
 }
 
-void Renderer::SetMesh(std::string_view mesh) { mesh_ = InternMeshName(mesh); }
+void Renderer::SetMesh(std::string_view mesh) {
+  mesh_ = InternMeshName(mesh);
+  Changed();
+}
+
+void Renderer::Changed() const {
+  if (Listed()) Object().OwnerEngine().RendererChanged(*this);
+}
 
 bool Renderer::Own(std::size_t index) const {
   if (index < kOwnBits) return (ownFirst_ >> index) & 1u;
@@ -142,9 +149,11 @@ Material& Renderer::GetMaterial(std::size_t index) {
   if (!slot) {
     slot = std::make_shared<Material>();
     SetOwn(index);
+    if (index == 0) Changed();
   } else if (!Own(index)) {
     slot = std::make_shared<Material>(*slot);
     SetOwn(index);
+    if (index == 0) Changed();
   }
   return *slot;
 }
@@ -163,6 +172,7 @@ void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materia
                        std::make_move_iterator(materials.end()));
   }
   ownFirst_ = 0;
+  Changed();
 }
 
 std::vector<std::shared_ptr<Material>> Renderer::SharedMaterials() const {
@@ -184,13 +194,36 @@ void Renderer::SetMaterialValue(std::size_t index, const Material& value) {
     return;
   }
   GrowTo(index) = SharedMaterialValues().Get(value);
+  if (index == 0) Changed();
 }
+
+namespace {
+bool CanBeMain(const Engine& e, const Camera& c) {
+  const SceneObject& o = c.Object();
+  const Scene* s = &o.OwnerScene();
+  return c.Enabled() && !c.IsDestroyQueued() && !o.IsDestroyQueued() && o.ActiveInHierarchy() &&
+         (s == &e.ActiveScene() || s == &e.KeptScene());
+}
+}  // namespace
 
 Camera* Camera::Main() {
   Engine* e = Engine::CurrentOrNull();
   if (!e) return nullptr;
+  Camera* first = nullptr;
+  bool more = false;
+  for (Component* c : e->Cameras()) {
+    auto* camera = static_cast<Camera*>(c);
+    if (!CanBeMain(*e, *camera)) continue;
+    if (first) {
+      more = true;
+      break;
+    }
+    first = camera;
+  }
+  if (!more) return first;
+  // Two or more could be: the first in hierarchy order wins, which only a walk tells.
   for (Camera* c : e->FindObjectsOfType<Camera>()) {
-    if (c->Enabled()) return c;
+    if (CanBeMain(*e, *c)) return c;
   }
   return nullptr;
 }

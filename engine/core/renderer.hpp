@@ -56,6 +56,8 @@ class Renderer : public Component {
   void SetMaterialValue(std::size_t index, const Material& value);
 
  private:
+  // Tells the draw list, which keeps the first material and the mesh beside it.
+  void Changed() const;
   [[nodiscard]] bool Own(std::size_t index) const;
   void SetOwn(std::size_t index);
   [[nodiscard]] std::shared_ptr<Material>* Slot(std::size_t index);
@@ -79,7 +81,10 @@ class Renderer : public Component {
 /// The camera the scene is seen through. The first enabled one is the main camera.
 class Camera : public Component {
  public:
-  static constexpr std::uint32_t kDrawList = kListDrawPass;
+  static constexpr std::uint32_t kDrawList = kListDrawPass | kListCamera;
+  /// The first enabled camera, in hierarchy order, on an object active in the hierarchy and not
+  /// being destroyed, in the active scene and then the kept one. Read from the cameras the
+  /// engine keeps as they come and go, so a change shows at once and no call walks the scene.
   [[nodiscard]] static Camera* Main();
   float fieldOfView = 60;  // vertical, degrees
   float nearClip = 0.1f;

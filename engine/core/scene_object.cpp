@@ -13,6 +13,7 @@ SceneObject::SceneObject(Scene& scene, std::string name)
 Engine& SceneObject::OwnerEngine() const { return scene_->OwnerEngine(); }
 
 SceneObject::~SceneObject() {
+  if (transformMoved_) OwnerEngine().ObjectGone(*this);
   MarkDead();
   components_.Clear();
 }
@@ -43,7 +44,13 @@ Component& SceneObject::Attach(std::unique_ptr<Component> c, TypeId type, std::u
   return ref;
 }
 
+void SceneObject::FirstMove() {
+  transformMoved_ = true;
+  OwnerEngine().ObjectMoved(*this);
+}
+
 void SceneObject::OnParentChanged() {
+  OwnerEngine().HierarchyChanged();
   auto& roots = scene_->roots_;
   const bool isRoot = transform_.Parent() == nullptr;
   // From the back: the usual case is an object created as a root a moment ago and given its
@@ -70,6 +77,7 @@ void SceneObject::CollectInChildren(std::vector<const SceneObject*>& out,
 
 Component::~Component() {
   if (listed_) owner_->OwnerEngine().Unlist(*this);
+  if ((hooks_ & kListCamera) && owner_) owner_->OwnerEngine().CameraGone(*this);
 }
 
 void Component::SetEnabled(bool enabled) {

@@ -63,6 +63,8 @@ class SceneObject : public engine::Object {
   Component& Attach(std::unique_ptr<Component> c, TypeId type, std::uint32_t hooks, int order);
   [[nodiscard]] static std::size_t TransformOffset();
   void OnParentChanged();
+  // Sets the moved flag and tells the draw list, which clears the flag when it has followed.
+  void FirstMove();
   void CollectInChildren(std::vector<const SceneObject*>& out, bool includeInactive) const;
 
   // The flags first, where they fill the base's padding: a board has hundreds of thousands.
@@ -152,7 +154,10 @@ inline SceneObject& Transform::Object() const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(this) - SceneObject::TransformOffset();
   return *const_cast<SceneObject*>(reinterpret_cast<const SceneObject*>(bytes));
 }
-inline void Transform::Moved() { Object().transformMoved_ = true; }
+inline void Transform::Moved() {
+  SceneObject& o = Object();
+  if (!o.transformMoved_) o.FirstMove();
+}
 inline const std::string& Component::Name() const {
   static const std::string kUnattached;
   return owner_ ? owner_->Name() : kUnattached;

@@ -126,16 +126,15 @@ struct SceneRenderer::Impl {
   }
 
   // The mesh a renderer draws, or kNotAMesh (said once per name).
-  std::int16_t MeshOf(const Renderer& r) {
-    const std::uint16_t number = r.MeshNumber();
+  std::int16_t MeshOf(std::uint16_t number, const Renderer& r) {
     if (number >= meshOfNumber.size()) meshOfNumber.resize(std::size_t{number} + 1, kUnseen);
     std::int16_t& kind = meshOfNumber[number];
     if (kind != kUnseen) return kind;
     const auto& names = MeshNames();
-    const auto it = std::find(names.begin(), names.end(), r.Mesh());
+    const auto it = std::find(names.begin(), names.end(), Renderer::MeshName(number));
     if (it != names.end()) return kind = static_cast<std::int16_t>(it - names.begin());
     Log::Warning("Not drawn: '{}' asks for the mesh '{}', which the renderer does not have",
-                 r.Object().Transform().Path(), r.Mesh());
+                 r.Object().Transform().Path(), Renderer::MeshName(number));
     return kind = kNotAMesh;
   }
 
@@ -322,16 +321,16 @@ void SceneRenderer::Draw(Engine& engine) {
   for (auto& g : m.groups) g.clear();
   m.groupSeeThrough.assign(m.groups.size(), 0);
   engine::DrawList& drawn = engine.Drawn();
-  drawn.ForEachDrawnRenderer([&m](const Renderer& r, const Mat4& world) {
-    const std::int16_t kind = m.MeshOf(r);
+  drawn.ForEachDrawnRenderer([&m](const DrawList::Item& item) {
+    const std::int16_t kind = m.MeshOf(item.mesh, item.renderer);
     if (kind < 0) return;
-    const Material* mat = r.MaterialAt(0);
+    const Material* mat = item.material;
     const Color color = mat ? mat->color : Color::White();
     const bool lit = !mat || mat->shading != Shading::Unlit;
     const std::size_t group = static_cast<std::size_t>(kind) * 2 + (lit ? 1 : 0);
     if (color.a < 1) m.groupSeeThrough[group] = 1;
     Instance& inst = m.groups[group].emplace_back();
-    std::memcpy(inst.model, glm::value_ptr(world), sizeof inst.model);
+    std::memcpy(inst.model, glm::value_ptr(item.world), sizeof inst.model);
     inst.color[0] = color.r;
     inst.color[1] = color.g;
     inst.color[2] = color.b;

@@ -16,38 +16,52 @@ using engine::Renderer;
 using engine::SceneObject;
 using engine::Vec3;
 
+// What drawing reads of a renderer.
+struct Seen {
+  Mat4 world;
+  const engine::Material* material;
+  std::uint16_t mesh;
+};
+
 // What drawing must see, found the slow way: every enabled renderer on an object active in the
-// hierarchy, by a walk of the active and the kept scene, at its transform's world matrix.
-std::map<const Renderer*, Mat4> ByWalk(engine::Engine& e) {
-  std::map<const Renderer*, Mat4> out;
+// hierarchy, by a walk of the active and the kept scene, at its transform's world matrix, with
+// its first material and its mesh as they are now.
+std::map<const Renderer*, Seen> ByWalk(engine::Engine& e) {
+  std::map<const Renderer*, Seen> out;
   for (const engine::Scene* s : {&e.ActiveScene(), &e.KeptScene()}) {
     for (SceneObject* o : s->AllObjectsInHierarchyOrder()) {
       if (!o->ActiveInHierarchy()) continue;
       for (Renderer* r : o->GetComponents<Renderer>()) {
-        if (r->Enabled()) out[r] = o->Transform().LocalToWorldMatrix();
+        if (r->Enabled()) {
+          out[r] = {o->Transform().LocalToWorldMatrix(), r->MaterialAt(0), r->MeshNumber()};
+        }
       }
     }
   }
   return out;
 }
 
-std::map<const Renderer*, Mat4> ByList(engine::Engine& e) {
-  std::map<const Renderer*, Mat4> out;
-  e.Drawn().ForEachDrawnRenderer([&out](const Renderer& r, const Mat4& world) {
-    EXPECT_TRUE(out.emplace(&r, world).second) << "a renderer visited twice";
+std::map<const Renderer*, Seen> ByList(engine::Engine& e) {
+  std::map<const Renderer*, Seen> out;
+  e.Drawn().ForEachDrawnRenderer([&out](const engine::DrawList::Item& item) {
+    EXPECT_TRUE(out.emplace(&item.renderer, Seen{item.world, item.material, item.mesh}).second)
+        << "a renderer visited twice";
   });
   return out;
 }
 
-void ExpectSame(const std::map<const Renderer*, Mat4>& want,
-                const std::map<const Renderer*, Mat4>& got, int round) {
+void ExpectSame(const std::map<const Renderer*, Seen>& want,
+                const std::map<const Renderer*, Seen>& got, int round) {
   ASSERT_EQ(want.size(), got.size()) << "round " << round;
-  for (const auto& [r, m] : want) {
+  for (const auto& [r, seen] : want) {
     const auto it = got.find(r);
     ASSERT_NE(it, got.end()) << "round " << round << ": " << r->Object().Transform().Path();
+    ASSERT_EQ(seen.material, it->second.material) << "round " << round << ": material";
+    ASSERT_EQ(seen.mesh, it->second.mesh) << "round " << round << ": mesh";
+    const Mat4& m = seen.world;
     for (int c = 0; c < 4; ++c) {
       for (int k = 0; k < 4; ++k) {
-        ASSERT_NEAR(m[c][k], it->second[c][k], 1e-4f)
+        ASSERT_NEAR(m[c][k], it->second.world[c][k], 1e-4f)
             << "round " << round << ": " << r->Object().Transform().Path();
       }
     }
@@ -56,7 +70,8 @@ void ExpectSame(const std::map<const Renderer*, Mat4>& want,
 
 // Random edits of a small tree, each round checked against the walk: every setter, re-parenting,
 // switching objects and renderers off and on (a hidden renderer whose parent moves meanwhile is
-// the case a kept matrix gets wrong), destroying, adding and moving objects to the kept scene.
+// the case a kept matrix gets wrong), destroying, adding and moving objects to the kept scene,
+// changing meshes and materials (the list keeps them: a stale one would draw the old look).
 TEST(DrawList, FollowsEveryChangeOfPlacementActivityAndLifeAsAWalkWouldSeeIt) {
   testing_world::TestWorld world;
   engine::Engine& e = world.Engine();
@@ -81,7 +96,7 @@ TEST(DrawList, FollowsEveryChangeOfPlacementActivityAndLifeAsAWalkWouldSeeIt) {
     if (objects.size() < 8) add(nullptr);
     SceneObject& o = *objects[pick(objects.size())];
     engine::Transform& t = o.Transform();
-    switch (pick(12)) {
+    switch (pick(15)) {
       case 0: t.SetLocalPosition({real(-5, 5), real(-5, 5), real(-5, 5)}); break;
       case 1: t.SetLocalEulerAngles({real(-180, 180), real(-180, 180), real(-180, 180)}); break;
       case 2: t.SetLocalScale({real(0.2f, 3), real(0.2f, 3), real(-3, -0.2f)}); break;
@@ -103,6 +118,17 @@ TEST(DrawList, FollowsEveryChangeOfPlacementActivityAndLifeAsAWalkWouldSeeIt) {
         break;
       case 11:
         if (pick(4) == 0) e.DontDestroyOnLoad(o);
+        break;
+      case 12:
+        if (auto* r = o.GetComponent<Renderer>()) r->SetMesh(pick(2) == 0 ? "tile" : "sphere");
+        break;
+      case 13:
+        if (auto* r = o.GetComponent<Renderer>()) r->GetMaterial().color.r = real(0, 1);
+        break;
+      case 14:
+        if (auto* r = o.GetComponent<Renderer>()) {
+          r->SetMaterialValue(0, {{real(0, 1), 0.5f, 0.5f, 1}, engine::Shading::Unlit});
+        }
         break;
     }
     if (round % 3 == 0) ExpectSame(ByWalk(e), ByList(e), round);

@@ -56,4 +56,43 @@ TEST(RendererDeathTest, MeshNamesPastTheLastNumberShareAnEntryNoMeshHas) {
       testing::ExitedWithCode(0), "");
 }
 
+// The main camera follows every change at once, within the frame: cameras added (one earlier in
+// the hierarchy wins), switched off, their object switched off, destroyed (before the frame's end
+// deletes them) and deleted.
+TEST(Camera, MainFollowsCamerasAddedSwitchedAndDestroyedAtOnce) {
+  testing_world::TestWorld world;
+  engine::Engine& e = world.Engine();
+  EXPECT_EQ(engine::Camera::Main(), nullptr);
+  engine::SceneObject& holder = e.CreateObject("holder");
+  engine::SceneObject& later = e.CreateObject("later");
+  auto& second = later.AddComponent<engine::Camera>();
+  EXPECT_EQ(engine::Camera::Main(), &second);
+  // Made after the other, but before it in the hierarchy.
+  engine::SceneObject& inner = e.CreateObject("inner", &holder.Transform());
+  auto& first = inner.AddComponent<engine::Camera>();
+  EXPECT_EQ(engine::Camera::Main(), &first);
+  first.SetEnabled(false);
+  EXPECT_EQ(engine::Camera::Main(), &second);
+  first.SetEnabled(true);
+  holder.SetActive(false);
+  EXPECT_EQ(engine::Camera::Main(), &second);
+  holder.SetActive(true);
+  EXPECT_EQ(engine::Camera::Main(), &first);
+  first.SetEnabled(false);
+  bool destroyed = false;
+  e.AddFrameCallback(engine::FramePhase::Tweens, [&] {
+    if (destroyed) return;
+    destroyed = true;
+    e.Destroy(later);
+    EXPECT_EQ(engine::Camera::Main(), nullptr) << "a destroyed camera is main until the frame ends";
+  });
+  world.Step();
+  ASSERT_TRUE(destroyed);
+  EXPECT_EQ(engine::Camera::Main(), nullptr);
+  first.SetEnabled(true);
+  EXPECT_EQ(engine::Camera::Main(), &first);
+  e.DestroyImmediate(holder);
+  EXPECT_EQ(engine::Camera::Main(), nullptr);
+}
+
 }  // namespace
