@@ -5,10 +5,10 @@
 //   BM_ClaimBurst1024 vs BM_PlainDfs1024: the immediate burst of a claim fill over a 1024 x 1024
 //     board whose tiles all show the colour already, against an iterative depth-first walk of the
 //     same grid of tiles in the same order with a plain visited array. Goal: at most 1.5 x.
-//     Medians of 5, pinned to two cores of a shared machine: 61.6 / 30.5 ms = 2.02 x before the
-//     visits were made inline and the walk stopped looking back, 34.4 / 26.5 ms = 1.30 x after
-//     (cv of the burst 14% before, 2% after; the ratio moved between 1.2 and 1.45 in that
-//     sitting's other runs).
+//     Interleaved (--benchmark_enable_random_interleaving, 10 repetitions, two pinned cores of a
+//     shared machine), three runs each: 1.76 to 2.28 x before the visits were made inline and the
+//     walk stopped looking back, 1.19 to 1.47 x after. Run one after the other instead, the burst
+//     once took 44 ms against the walk's 26 (1.7 x) while the machine was busy elsewhere.
 //   BM_Frame100x100: one frame of a 100 x 100 board with 8 recorded characters walking and
 //     claiming, a few thousand hop tweens live (the `tweens` counter says how many).
 #include <benchmark/benchmark.h>

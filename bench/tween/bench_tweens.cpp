@@ -6,6 +6,12 @@
 //   BM_HopTweens5000Baseline: the same hops as plain structs with the timers, eases and writes
 //     spelt out (the same Transform and material writes on the same kind of objects).
 // Both report "allocs_per_frame", counted by the operator new below; the tween system's must be 0.
+// Goal: the tween system at most 1.6 x the hand loop. The tween walk is bound by memory (records,
+// targets and callbacks lie scattered), the hand loop by its arithmetic, so the ratio follows the
+// load of the machine: run both interleaved (--benchmark_enable_random_interleaving, 10
+// repetitions) and compare medians. Five such runs on two pinned cores of a shared machine gave
+// 1.34 to 1.57 x (median 1.40) before the walk loaded its records ahead and 1.27 to 1.59 x (median
+// 1.48) after: the same within the spread.
 #include <benchmark/benchmark.h>
 
 #include <array>
