@@ -159,6 +159,40 @@ TEST(DrawList, ARendererShownAgainIsWhereItsParentMovedWhileItWasHidden) {
   ExpectSame(ByWalk(e), ByList(e), 4);
 }
 
+// Many frames between two walks (a window hidden, a long load), each moving and deleting more
+// objects than the list keeps aside, the new objects often at the addresses of the deleted: the
+// list drops the gone ones as they pile up (it must never touch one again), and must still
+// follow every new one.
+TEST(DrawList, PlacesNewObjectsRightAfterManyMovedOnesWentBetweenTwoWalks) {
+  testing_world::TestWorld world;
+  engine::Engine& e = world.Engine();
+  std::vector<SceneObject*> live;
+  auto make = [&](int n, float x) {
+    for (int i = 0; i < n; ++i) {
+      SceneObject& o = e.CreateObject("o");
+      o.AddComponent<Renderer>();
+      o.Transform().SetLocalPosition({x, float(i), 0});
+      live.push_back(&o);
+    }
+  };
+  make(150, 0);
+  ExpectSame(ByWalk(e), ByList(e), 0);
+  for (int frame = 1; frame <= 6; ++frame) {
+    for (SceneObject* o : live) o->Transform().SetLocalPosition({float(frame), 0, 1});
+    for (std::size_t i = 0; i < live.size(); i += 2) e.Destroy(*live[i]);
+    world.Step();  // the destroyed ones are deleted here
+    std::vector<SceneObject*> kept;
+    for (std::size_t i = 1; i < live.size(); i += 2) kept.push_back(live[i]);
+    live = kept;
+    make(100, float(frame) * 10);
+  }
+  ExpectSame(ByWalk(e), ByList(e), 7);
+  // Nothing deleted now, so only the moved objects are followed: a new object the list took for
+  // a gone one at its address would keep its flag and stay where it was.
+  for (SceneObject* o : live) o->Transform().SetLocalPosition({-1, -2, -3});
+  ExpectSame(ByWalk(e), ByList(e), 8);
+}
+
 TEST(DrawList, DrawsNeitherAHalfBuiltSceneNorWhatALoadDestroyed) {
   testing_world::TestWorld world;
   engine::Engine& e = world.Engine();
