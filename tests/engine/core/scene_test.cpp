@@ -103,6 +103,30 @@ TEST(Scenes, KeptObjectsSurviveLoads) {
   EXPECT_NE(e.KeptScene().FindByPath("keeper/child"), nullptr);
 }
 
+// A parent may belong to the other scene than its child (a kept object put under a scene's one,
+// or the other way round): destroying the parent takes the child along, and neither scene reads
+// an object the other has freed (the sanitizer build sees such a read).
+TEST(Scenes, DestroyingAParentTakesItsChildFromTheOtherSceneAlong) {
+  for (const bool keptChild : {true, false}) {
+    SCOPED_TRACE(keptChild ? "a kept child under a scene's parent" : "a scene's child under a kept parent");
+    testing_world::TestWorld world;
+    auto& e = world.Engine();
+    auto& parent = e.CreateObject("parent");
+    auto& child = e.CreateObject("child");
+    e.DontDestroyOnLoad(keptChild ? child : parent);
+    child.Transform().SetParent(&parent.Transform());
+    auto& bystander = e.CreateObject("bystander");
+    engine::Ref<engine::SceneObject> parentRef(parent), childRef(child), bystanderRef(bystander);
+    e.Destroy(parent);
+    world.Step();
+    EXPECT_FALSE(parentRef);
+    EXPECT_FALSE(childRef);
+    EXPECT_TRUE(bystanderRef);
+    EXPECT_EQ(e.ActiveScene().FindByPath("parent"), nullptr);
+    EXPECT_EQ(e.KeptScene().FindByPath("parent"), nullptr);
+  }
+}
+
 // Counts its hooks, so a test sees when a scene's components come alive.
 struct Woken : Component {
   static inline int created = 0;
