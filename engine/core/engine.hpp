@@ -88,7 +88,8 @@ class Engine {
   void Destroy(Component& component);
   /// Destroys at once (tools and tests only: never while the engine walks its lists).
   void DestroyImmediate(SceneObject& object);
-  /// Moves a root object (with its children) to the scene that survives loads.
+  /// Moves the object's root (with its children) to the scene that survives loads. An object
+  /// always belongs to its root's scene: one given a parent in the other scene moves there.
   void DontDestroyOnLoad(SceneObject& object);
   /// Tells a component that one of its fields was changed by an authoring tool or a data edit.
   void NotifyAuthoringChange(Component& component);
@@ -177,6 +178,9 @@ class Engine {
   void ObjectMoved(SceneObject& o);
   void ObjectGone(const SceneObject& o);
   void HierarchyChanged();
+  // An object belongs to its root's scene: `top` and everything below it go to `to` (an object
+  // given a parent in another scene, a root kept across loads).
+  void MoveToScene(SceneObject& top, Scene& to);
   void CameraGone(Component& c) { std::erase(cameras_, &c); }
   /// Every camera attached to an object and not yet deleted, in the order they were made.
   [[nodiscard]] std::span<Component* const> Cameras() const { return cameras_; }

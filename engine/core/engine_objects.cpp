@@ -64,26 +64,29 @@ void Engine::DontDestroyOnLoad(SceneObject& object) {
   Transform* rootT = object.Transform().Root();
   SceneObject& root = rootT->Object();
   if (&root.OwnerScene() == kept_.get()) return;
-  HierarchyChanged();
   Scene& from = root.OwnerScene();
-  std::vector<SceneObject*> moving;
-  std::vector<Transform*> stack{rootT};
+  MoveToScene(root, *kept_);
+  std::erase(from.roots_, &root);
+  kept_->roots_.push_back(&root);
+}
+
+void Engine::MoveToScene(SceneObject& top, Scene& to) {
+  HierarchyChanged();
+  std::vector<Transform*> stack{&top.Transform()};
   while (!stack.empty()) {
     Transform* t = stack.back();
     stack.pop_back();
-    moving.push_back(&t->Object());
     for (Transform* c : t->Children()) stack.push_back(c);
-  }
-  for (SceneObject* o : moving) {
+    SceneObject* o = &t->Object();
+    Scene& from = *o->scene_;
+    if (&from == &to) continue;
     auto it = std::find_if(from.objects_.begin(), from.objects_.end(),
                            [o](const auto& p) { return p.get() == o; });
     if (it == from.objects_.end()) continue;
-    kept_->objects_.push_back(std::move(*it));
+    to.objects_.push_back(std::move(*it));
     from.objects_.erase(it);
-    o->scene_ = kept_.get();
+    o->scene_ = &to;
   }
-  std::erase(from.roots_, &root);
-  kept_->roots_.push_back(&root);
 }
 
 void Engine::NotifyAuthoringChange(Component& component) {

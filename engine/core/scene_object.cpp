@@ -58,6 +58,12 @@ void SceneObject::OnParentChanged() {
   const auto it = std::find(roots.rbegin(), roots.rend(), this);
   if (isRoot && it == roots.rend()) roots.push_back(this);
   if (!isRoot && it != roots.rend()) roots.erase(std::next(it).base());
+  // A scene's load frees its objects, so one under a parent of another scene must go with that
+  // parent's scene, as its whole subtree does.
+  if (!isRoot) {
+    Scene& parentScene = *transform_.Parent()->Object().scene_;
+    if (&parentScene != scene_) OwnerEngine().MoveToScene(*this, parentScene);
+  }
 }
 
 void SceneObject::CollectInChildren(std::vector<const SceneObject*>& out,

@@ -127,6 +127,38 @@ TEST(Scenes, DestroyingAParentTakesItsChildFromTheOtherSceneAlong) {
   }
 }
 
+// An object belongs to its root's scene: put under a kept object it is kept across a load with
+// it, and a kept object put under a scene's object goes with that scene.
+TEST(Scenes, AnObjectGivenAParentInTheOtherSceneGoesWithThatScene) {
+  testing_world::TestWorld world;
+  auto& e = world.Engine();
+  e.SetSceneList(TwoScenes());
+  e.LoadSceneNow(0);
+  auto& keeper = e.CreateObject("keeper");
+  e.DontDestroyOnLoad(keeper);
+  auto& joined = e.CreateObject("joined");
+  e.CreateObject("below", &joined.Transform());
+  joined.Transform().SetParent(&keeper.Transform());
+  auto& holder = e.CreateObject("holder");
+  auto& leaver = e.CreateObject("leaver");
+  e.DontDestroyOnLoad(leaver);
+  leaver.Transform().SetParent(&holder.Transform());
+  EXPECT_EQ(&joined.OwnerScene(), &e.KeptScene());
+  EXPECT_EQ(&leaver.OwnerScene(), &e.ActiveScene());
+  engine::Ref<engine::SceneObject> joinedRef(joined), leaverRef(leaver);
+
+  e.LoadSceneNow(1);
+  world.Step();
+  EXPECT_TRUE(joinedRef);
+  EXPECT_FALSE(leaverRef);
+  EXPECT_NE(e.KeptScene().FindByPath("keeper/joined/below"), nullptr);
+  ASSERT_EQ(keeper.Transform().Children().size(), 1u);
+  EXPECT_EQ(keeper.Transform().Children()[0]->Object().Name(), "joined");
+  // Back out as a root, it stays in the scene it is in now.
+  joined.Transform().SetParent(nullptr);
+  EXPECT_NE(e.KeptScene().FindByPath("joined/below"), nullptr);
+}
+
 // Counts its hooks, so a test sees when a scene's components come alive.
 struct Woken : Component {
   static inline int created = 0;
