@@ -257,9 +257,9 @@ void Engine::FlushDestroyed() {
   std::erase_if(startQueue_, dead);
   std::erase_if(awakeQueue_, dead);
 
-  // Both scenes are unhooked from the dead before either frees one: a parent, and a root entry,
-  // may belong to the other scene than the object does.
   for (Scene* scene : {active_.get(), kept_.get()}) {
+    // Detach the dead from their living parents before anything is freed. A parent is always in
+    // its child's scene (an object moves to its parent's), so one scene at a time is safe.
     for (auto& o : scene->objects_) {
       if (!o->IsAlive()) {
         Transform* parent = o->Transform().Parent();
@@ -269,8 +269,6 @@ void Engine::FlushDestroyed() {
       }
     }
     std::erase_if(scene->roots_, [](const SceneObject* o) { return !o->IsAlive(); });
-  }
-  for (Scene* scene : {active_.get(), kept_.get()}) {
     std::erase_if(scene->objects_, [](const auto& o) { return !o->IsAlive(); });
   }
 }
