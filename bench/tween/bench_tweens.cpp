@@ -11,7 +11,8 @@
 // load of the machine: run both interleaved (--benchmark_enable_random_interleaving, 10
 // repetitions) and compare medians. Five such runs on two pinned cores of a shared machine gave
 // 1.34 to 1.57 x (median 1.40) before the walk loaded its records ahead and 1.27 to 1.59 x (median
-// 1.48) after: the same within the spread.
+// 1.48) after: the same within the spread. A later, quieter sitting, the same build against one
+// without the loads ahead: 708 against 747 us a frame, 1.40 x against 1.45 x (medians of five).
 #include <benchmark/benchmark.h>
 
 #include <array>
