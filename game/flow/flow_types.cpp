@@ -15,6 +15,7 @@
 #include "game/flow/scene_system.hpp"
 #include "game/flow/sdk_manager.hpp"
 #include "game/movers/player_controller.hpp"
+#include "game/ui/controls_hint.hpp"
 #include "game/ui/level_result_panel.hpp"
 
 namespace hopfill {

@@ -14,16 +14,10 @@ namespace hopfill {
 
 namespace {
 
-constexpr std::int32_t kWall = static_cast<std::int32_t>(MapGeneration::ColorID::black);
-
 // Every cell where a slide from `start` (one or more) comes to rest, as the sliding player moves:
 // one cell at a time until the next is off the board, a hole or a wall.
 std::vector<bool> RestCells(const SceneRules::Board& board, std::pair<int, int> start) {
   std::vector<bool> reached(static_cast<std::size_t>(board.width) * static_cast<std::size_t>(board.height));
-  const auto index = [&](int x, int y) {
-    return static_cast<std::size_t>(x) * static_cast<std::size_t>(board.height) +
-           static_cast<std::size_t>(y);
-  };
   static constexpr std::array<std::pair<int, int>, 4> kSteps{{{0, 1}, {0, -1}, {-1, 0}, {1, 0}}};
   std::deque<std::pair<int, int>> queue{start};
   while (!queue.empty()) {
@@ -35,8 +29,8 @@ std::vector<bool> RestCells(const SceneRules::Board& board, std::pair<int, int> 
         rx += dx;
         ry += dy;
       }
-      if ((rx == x && ry == y) || reached[index(rx, ry)]) continue;  // blocked: no slide
-      reached[index(rx, ry)] = true;
+      if ((rx == x && ry == y) || reached[board.Index(rx, ry)]) continue;  // blocked: no slide
+      reached[board.Index(rx, ry)] = true;
       queue.emplace_back(rx, ry);
     }
   }
@@ -47,7 +41,7 @@ std::vector<bool> RestCells(const SceneRules::Board& board, std::pair<int, int> 
 
 bool SceneRules::Board::Enterable(int x, int y) const {
   const auto kind = KindAt(x, y);
-  return kind && *kind != kWall;
+  return kind && *kind != kWallKind;
 }
 
 void SceneRules::CheckGoal(const LevelGoal& g, const Board& board) {
@@ -60,7 +54,7 @@ void SceneRules::CheckGoal(const LevelGoal& g, const Board& board) {
     return;
   }
   const auto kind = board.KindAt(x, y);
-  if (!kind || *kind == kWall) {
+  if (!kind || *kind == kWallKind) {
     Report(g, "goalX", "",
            fmt::format("{}'s goal ({}, {}) is on {}: the ball cannot rest there, so the level "
                        "cannot be won",
@@ -69,8 +63,7 @@ void SceneRules::CheckGoal(const LevelGoal& g, const Board& board) {
   }
   if (!board.start) return;  // no start tile, said once for the board
   const std::vector<bool> reached = RestCells(board, *board.start);
-  if (!reached[static_cast<std::size_t>(x) * static_cast<std::size_t>(board.height) +
-               static_cast<std::size_t>(y)]) {
+  if (!reached[board.Index(x, y)]) {
     Report(g, "goalX", "",
            fmt::format("{}'s goal ({}, {}) is a cell where no slide from the start ({}, {}) comes "
                        "to rest: the level cannot be won",

@@ -357,7 +357,7 @@ void SceneRules::CheckAnalyser(const ScanlineFill& s, const Board& board) {
       const auto kind = KindOfMapColor(image->GetPixel(x, y));
       if (!kind) {
         if (holes++ == 0) firstHole = {x, y};
-      } else if ((x == 0 || y == 0) && *kind != kWall && *kind != checked) {
+      } else if ((x == 0 || y == 0) && *kind != kWallKind && *kind != checked) {
         if (edges++ == 0) firstEdge = {x, y};
       }
     }

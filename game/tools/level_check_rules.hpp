@@ -31,10 +31,14 @@ class SceneRules {
     [[nodiscard]] bool Contains(int x, int y) const {
       return x >= 0 && y >= 0 && x < width && y < height;
     }
+    /// Where [x, y] (on the board) is in `kinds`, and in any other array of the board's cells.
+    [[nodiscard]] std::size_t Index(int x, int y) const {
+      return static_cast<std::size_t>(x) * static_cast<std::size_t>(height) +
+             static_cast<std::size_t>(y);
+    }
     [[nodiscard]] std::optional<std::int32_t> KindAt(int x, int y) const {
       if (!Contains(x, y)) return std::nullopt;
-      return kinds[static_cast<std::size_t>(x) * static_cast<std::size_t>(height) +
-                   static_cast<std::size_t>(y)];
+      return kinds[Index(x, y)];
     }
     /// Whether the ball may enter [x, y]: on the board, a tile, not a wall.
     [[nodiscard]] bool Enterable(int x, int y) const;
