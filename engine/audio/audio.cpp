@@ -67,16 +67,17 @@ void Audio::SetMusicVolume(float volume) {
   if (musicLoaded_ && musicOn_) backend_->PlayMusic(musicVolume_);
 }
 
+Audio* Audio::FindCurrent() {
+  Engine* e = Engine::CurrentOrNull();
+  return e ? e->FindExtension<Audio>() : nullptr;
+}
+
 void PlayEffect(std::string_view name, float volume) {
-  if (Engine* e = Engine::CurrentOrNull()) {
-    if (Audio* audio = e->FindExtension<Audio>()) audio->PlayEffect(name, volume);
-  }
+  if (Audio* audio = Audio::FindCurrent()) audio->PlayEffect(name, volume);
 }
 
 void Vibrate(int milliseconds) {
-  if (Engine* e = Engine::CurrentOrNull()) {
-    if (Audio* audio = e->FindExtension<Audio>()) audio->Vibrate(milliseconds);
-  }
+  if (Audio* audio = Audio::FindCurrent()) audio->Vibrate(milliseconds);
 }
 
 }  // namespace engine::audio

@@ -30,6 +30,8 @@ class Audio {
  public:
   /// Made by the engine on first use (Engine::Extension), silent until a backend is set.
   explicit Audio(Engine& engine);
+  /// The current engine's audio; null when there is no engine or it never made one.
+  [[nodiscard]] static Audio* FindCurrent();
   ~Audio();
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;
@@ -37,7 +39,6 @@ class Audio {
   /// Replaces the backend (null: the silent one). The old one closes its device; sounds loaded
   /// into it are gone, so load after this.
   void SetBackend(std::unique_ptr<AudioBackend> backend);
-  [[nodiscard]] AudioBackend& Backend() { return *backend_; }
 
   /// Loads an effect or the music from `file`, a path relative to the data folder. A file that
   /// cannot be played is a warning naming it and what was wrong; the game goes on without it.

@@ -3,17 +3,11 @@
 #include <string>
 
 #include "engine/audio/audio.hpp"
-#include "engine/core/engine.hpp"
 #include "engine/io/settings.hpp"
 
 namespace hopfill {
 
 namespace {
-
-engine::audio::Audio* CurrentAudio() {
-  engine::Engine* e = engine::Engine::CurrentOrNull();
-  return e ? e->FindExtension<engine::audio::Audio>() : nullptr;
-}
 
 void Store(std::string_view key, bool on) {
   engine::Settings::SetInt(std::string(key), on ? 1 : 0);
@@ -30,12 +24,12 @@ bool MusicSetting() { return engine::Settings::GetInt(std::string(kMusicSettingK
 
 void SetSoundSetting(bool on) {
   Store(kSoundSettingKey, on);
-  if (auto* audio = CurrentAudio()) audio->SetEffectsOn(on);
+  if (auto* audio = engine::audio::Audio::FindCurrent()) audio->SetEffectsOn(on);
 }
 
 void SetMusicSetting(bool on) {
   Store(kMusicSettingKey, on);
-  if (auto* audio = CurrentAudio()) audio->SetMusicOn(on);
+  if (auto* audio = engine::audio::Audio::FindCurrent()) audio->SetMusicOn(on);
 }
 
 void ApplySoundSettings(engine::audio::Audio& audio) {

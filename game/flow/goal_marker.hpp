@@ -28,9 +28,6 @@ class GoalMarker : public engine::Component {
   /// Recolours both parts.
   void SetColor(const engine::Color& color);
 
-  [[nodiscard]] engine::SceneObject* Plate() const { return plate_.Get(); }
-  [[nodiscard]] engine::SceneObject* Beacon() const { return beacon_.Get(); }
-
  private:
   engine::Color color_ = engine::Color::White();
   engine::Ref<engine::SceneObject> plate_, beacon_;

@@ -23,7 +23,6 @@ class ControlsHint : public engine::Component {
   /// What the platform is, before any input says so (true on a phone's page). Set once by the
   /// game's start-up, read by every hint that starts after it.
   static void SetTouchScreen(bool touch) { touchScreen_ = touch; }
-  [[nodiscard]] static bool TouchScreen() { return touchScreen_; }
 
   [[nodiscard]] bool ShowsTouch() const { return showsTouch_; }
   /// Other words for the same line (the first level's hint says where to slide as well).
