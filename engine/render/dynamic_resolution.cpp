@@ -7,7 +7,6 @@ namespace engine::render {
 
 float DynamicResolution::FrameTook(double seconds, float pixelRatio) {
   const float floor = (std::isfinite(pixelRatio) && pixelRatio > 1) ? 1 / pixelRatio : 1.0f;
-  if (waitUp_ == 0) waitUp_ = config_.steadyFrames;
   // A frame counts as long past a tenth over the budget: vsync's own jitter stays below that.
   const bool slow = seconds > config_.budgetSeconds * 1.1;
   if (slow) {

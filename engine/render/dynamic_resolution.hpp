@@ -8,7 +8,7 @@
 // pixel ratio whatever the scene's share is.
 //
 //   DynamicResolution resolution;
-//   each frame: renderer.SetSceneScale(resolution.FrameTook(seconds, window.PixelRatio()));
+//   each frame: scale = resolution.FrameTook(seconds, devicePixelRatio);  (Window::FollowFrameBudget)
 //
 // Steps are few and slow on purpose: down after a few long frames in a row, up after two seconds
 // within the budget, and after an up that had to come back down the next try waits twice as long,
@@ -25,7 +25,7 @@ class DynamicResolution {
   };
 
   DynamicResolution() : DynamicResolution(Config{}) {}
-  explicit DynamicResolution(Config config) : config_(config) {}
+  explicit DynamicResolution(Config config) : config_(config), waitUp_(config.steadyFrames) {}
 
   /// Call once a frame with the time since the frame before (seconds) and the display's pixel
   /// ratio (drawn pixels per layout pixel); returns the share of the frame's width and height
@@ -39,7 +39,7 @@ class DynamicResolution {
   float scale_ = 1;
   int slow_ = 0;
   int steady_ = 0;
-  int waitUp_ = 0;  // frames within the budget an up needs now (grows after a failed up)
+  int waitUp_;  // frames within the budget an up needs now (grows after a failed up)
   bool justWentUp_ = false;
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "engine/core/scene_object.hpp"
 #include "engine/render/scene_renderer.hpp"
@@ -28,17 +27,6 @@ int RootCanvasOrder(const SceneObject& o) {
     }
   }
   return order;
-}
-
-}  // namespace
-
-namespace {
-
-bool SameItem(const UiItem& x, const UiItem& y) {
-  return std::equal(std::begin(x.quad.rect), std::end(x.quad.rect), std::begin(y.quad.rect)) &&
-         std::equal(std::begin(x.quad.color), std::end(x.quad.color), std::begin(y.quad.color)) &&
-         x.texture == y.texture && x.serial == y.serial &&
-         std::equal(std::begin(x.clip), std::end(x.clip), std::begin(y.clip));
 }
 
 // The pixels an item may touch: its quad (given either way round), cut to its clip.
@@ -68,7 +56,7 @@ PixelBox ChangedBox(const std::vector<UiItem>& shown, const std::vector<UiItem>&
   int x0 = width, y0 = height, x1 = 0, y1 = 0;
   const std::size_t common = std::min(shown.size(), next.size());
   for (std::size_t i = 0; i < common; ++i) {
-    if (SameItem(shown[i], next[i])) continue;
+    if (shown[i] == next[i]) continue;
     Cover(shown[i], x0, y0, x1, y1);
     Cover(next[i], x0, y0, x1, y1);
   }

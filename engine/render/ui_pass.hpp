@@ -26,6 +26,7 @@ struct DrawStats;
 struct UiInstance {
   float rect[4];
   float color[4];
+  bool operator==(const UiInstance&) const = default;
 };
 
 /// A filled rectangle (texture 0), or a text texture cut to a clip rectangle.
@@ -34,6 +35,7 @@ struct UiItem {
   unsigned int texture = 0;
   int clip[4] = {0, 0, 0, 0};  // x, y, width, height in pixels; for textures only
   std::uint32_t serial = 0;    // the texture's upload (TextCache::Texture::serial)
+  bool operator==(const UiItem&) const = default;
 };
 
 /// A box of whole pixels, origin bottom-left; empty when its width or height is 0.

@@ -381,8 +381,8 @@ void Window::ApplyCanvasSize() {
   int canvasWidth = 0, canvasHeight = 0;
   emscripten_get_canvas_element_size(kCanvas, &canvasWidth, &canvasHeight);
   if (canvasWidth == canvasTarget_.width && canvasHeight == canvasTarget_.height) return;
+  // BeginDraw reads the sizes again right after this.
   emscripten_set_canvas_element_size(kCanvas, canvasTarget_.width, canvasTarget_.height);
-  UpdateSize();
 #endif
 }
 

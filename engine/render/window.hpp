@@ -114,12 +114,6 @@ class Window {
   [[nodiscard]] bool VsyncActive() const { return vsyncActive_; }
   /// The refresh rate of the window's display in Hz, 0 when the driver does not say.
   [[nodiscard]] int RefreshRate() const;
-  /// Drawn pixels per screen point (in the browser the canvas's pixels per CSS pixel, at most the
-  /// device pixel ratio; 1 on most desktops).
-  [[nodiscard]] float PixelRatio() const {
-    return windowWidth_ > 0 ? static_cast<float>(drawableWidth_) / static_cast<float>(windowWidth_)
-                            : 1.0f;
-  }
   /// The drawable size in pixels (the frame's size).
   [[nodiscard]] int Width() const { return drawableWidth_; }
   [[nodiscard]] int Height() const { return drawableHeight_; }
