@@ -25,20 +25,20 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         compressed = path + '.gz'
         accepts = 'gzip' in self.headers.get('Accept-Encoding', '')
         # A copy older than its file is stale: the file goes out as it is.
-        if (not accepts or os.path.isdir(path) or not os.path.isfile(compressed)
-                or not os.path.isfile(path)
+        if (not accepts or not os.path.isfile(compressed) or not os.path.isfile(path)
                 or os.stat(compressed).st_mtime < os.stat(path).st_mtime):
             return super().send_head()
         try:
             f = open(compressed, 'rb')
         except OSError:
             return super().send_head()
+        sent = os.fstat(f.fileno())
         self.send_response(200)
         self.send_header('Content-Type', self.guess_type(path))
         self.send_header('Content-Encoding', 'gzip')
-        self.send_header('Content-Length', str(os.fstat(f.fileno()).st_size))
+        self.send_header('Content-Length', str(sent.st_size))
         self.send_header('Vary', 'Accept-Encoding')
-        self.send_header('Last-Modified', self.date_time_string(os.stat(compressed).st_mtime))
+        self.send_header('Last-Modified', self.date_time_string(sent.st_mtime))
         self.end_headers()
         return f
 

@@ -101,7 +101,6 @@ std::vector<std::string> FilesTheRunReads(const Options& options,
 
 std::string OutputOverAnInput(const Options& options, const std::vector<std::string>& reads) {
   for (const auto& [flag, path] : Outputs(options)) {
-    if (path->empty() || *path == "-") continue;
     const auto written = IdentityOf(*path);
     if (!written) continue;
     for (const std::string& read : reads) {
@@ -116,7 +115,11 @@ std::string OutputOverAnInput(const Options& options, const std::vector<std::str
 
 int PrepareRunFiles(const Options& options, const engine::DataLoader& loader) {
   std::string clash = OutputsOverEachOther(options);
-  if (clash.empty()) clash = OutputOverAnInput(options, FilesTheRunReads(options, loader));
+  // The files a run reads are gathered (the save and settings folders walked) only when there is
+  // an output that could land on one.
+  if (clash.empty() && !Outputs(options).empty()) {
+    clash = OutputOverAnInput(options, FilesTheRunReads(options, loader));
+  }
   if (!clash.empty()) {
     std::cerr << "hopfill: " << clash << "\n";
     return kExitUsage;
